@@ -1,0 +1,35 @@
+#pragma once
+// The adapter driver's device: open by its path, exchange the command block, close.
+//
+// Transport: a stream socket named K9172Wlan in the runtime folder. The driver greets an accepted open with
+// one byte (1) and closes a refused one (a second open while one is held). An exchange is a request
+// (u32 little-endian control code, then the block) answered by a reply (u32 little-endian result, 1 or 0,
+// then the block).
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+constexpr uint32_t kCommandBlockSize = 3212;
+constexpr const char* kDevicePath = "\\\\.\\K9172Wlan";
+constexpr const char* kDeviceSocketName = "K9172Wlan";
+constexpr uint8_t kDeviceGreeting = 1;
+// How long one exchange may take before the driver counts as gone.
+constexpr int kDeviceTimeoutMs = 3000;
+
+using DeviceHandle = int;
+constexpr DeviceHandle kInvalidDevice = -1;
+
+std::string DeviceSocketPath();
+DeviceHandle OpenDevice(const char* path);
+// The block goes out whole and, when the driver answers success, is replaced by the reply.
+bool DeviceControl(DeviceHandle handle, uint32_t controlCode, uint8_t* block);
+void CloseDevice(DeviceHandle handle);
+
+void PutU32(uint8_t* at, uint32_t value);
+uint32_t GetU32(const uint8_t* at);
+void PutU16(uint8_t* at, uint16_t value);
+uint16_t GetU16(const uint8_t* at);
+
+} // namespace platform

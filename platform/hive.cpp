@@ -1,0 +1,462 @@
+#include "platform/hive.h"
+
+#include "platform/paths.h"
+#include "platform/sqlite_statement.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+std::mutex g_noticeMutex;
+std::vector<std::string> g_notices;
+
+void Notice(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    const std::lock_guard lock(g_noticeMutex);
+    g_notices.push_back(text);
+}
+
+// Serialises the opening, checking and setting aside of hives in one folder between processes.
+class FolderLock final
+{
+public:
+    explicit FolderLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            flock(m_fd, LOCK_EX);
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+std::string NormalizeKey(std::string_view key)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= key.size()) {
+        size_t end = key.find('\\', start);
+        if (end == std::string_view::npos)
+            end = key.size();
+        if (end > start) {
+            if (!out.empty())
+                out += '\\';
+            out.append(key.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string UtcStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
+// Keys below a folded key path sort between "path\" and "path]" (']' follows '\').
+std::string LowerBound(const std::string& folded)
+{
+    return folded.empty() ? std::string() : folded + '\\';
+}
+
+std::string UpperBound(const std::string& folded)
+{
+    return folded.empty() ? std::string("\x7f") : folded + ']';
+}
+
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS keys(fold TEXT PRIMARY KEY, path TEXT NOT NULL) "
+                                "WITHOUT ROWID;"
+                                "CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL, fold TEXT NOT NULL, "
+                                "name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
+                                "PRIMARY KEY(key, fold)) WITHOUT ROWID;";
+
+} // namespace
+
+std::vector<std::string> TakeHiveNotices()
+{
+    const std::lock_guard lock(g_noticeMutex);
+    return std::exchange(g_notices, {});
+}
+
+Hive::Hive(std::string path) : m_path(std::move(path))
+{
+    // A file-size limit must surface as a failed write, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+Hive::~Hive()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void Hive::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+bool Hive::exec(const char* sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Hive::configure()
+{
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    sqlite3_extended_result_codes(m_db, 1);
+    // Deleted WEP keys must not linger in free pages.
+    return exec("PRAGMA secure_delete=ON") && exec("PRAGMA synchronous=NORMAL");
+}
+
+bool Hive::open(bool forWrite)
+{
+    if (m_db)
+        return true;
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0 && !forWrite)
+        return false;
+    const std::string dir = DirName(m_path);
+    if (forWrite && !EnsurePrivateDir(dir))
+        return false;
+    const FolderLock lock(dir);
+    if (::stat(m_path.c_str(), &st) != 0)
+        return forWrite && createFresh();
+    return openExisting();
+}
+
+bool Hive::openExisting()
+{
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+        return false;
+    }
+    configure();
+    int rc = SQLITE_OK;
+    std::string verdict;
+    {
+        SqliteStatement check(m_db, "PRAGMA quick_check");
+        rc = check.ok() ? check.step() : sqlite3_errcode(m_db);
+        if (rc == SQLITE_ROW)
+            verdict = check.text(0);
+    }
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        return setAside("not a registry hive") && createFresh();
+    if (rc == SQLITE_ROW && verdict != "ok")
+        return setAside("failed its integrity check") && createFresh();
+    if (rc != SQLITE_ROW) {
+        // Busy or unreadable now: fail this use, try again on the next.
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+        return false;
+    }
+    int version = 0;
+    {
+        SqliteStatement stmt(m_db, "PRAGMA user_version");
+        if (stmt.step() == SQLITE_ROW)
+            version = static_cast<int>(stmt.integer(0));
+    }
+    m_readOnly = version > kFormatVersion || sqlite3_db_readonly(m_db, "main") == 1;
+    if (version == 0 && !m_readOnly) {
+        // An empty file, as a crash during creation leaves it.
+        if (!exec("PRAGMA journal_mode=WAL") || !exec("BEGIN IMMEDIATE") || !exec(kSchema) ||
+            !exec("PRAGMA user_version=1") || !exec("COMMIT")) {
+            sqlite3_close_v2(std::exchange(m_db, nullptr));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Hive::createFresh()
+{
+    // Created 0600 here so that SQLite gives its -wal and -shm files the same mode.
+    const int fd = ::open(m_path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+        return false;
+    if (fd >= 0)
+        ::close(fd);
+    return openExisting();
+}
+
+bool Hive::setAside(const char* why)
+{
+    sqlite3_close_v2(std::exchange(m_db, nullptr));
+    const std::string aside = m_path + ".corrupt-" + UtcStamp();
+    if (std::rename(m_path.c_str(), aside.c_str()) != 0) {
+        std::fprintf(stderr, "k9172: the registry hive %s is damaged (%s) and could not be set aside\n",
+                     m_path.c_str(), why);
+        return false;
+    }
+    // A stale write-ahead log would be replayed into the new hive: it goes with its database.
+    for (const char* suffix : {"-wal", "-shm"})
+        std::rename((m_path + suffix).c_str(), (aside + suffix).c_str());
+    Notice("k9172: the registry hive " + m_path + " was damaged (" + why + "); it was kept as " + aside +
+           " and a new, empty hive took its place.");
+    return true;
+}
+
+template <typename Fn> RegResult Hive::write(Fn&& body)
+{
+    if (!open(true))
+        return RegResult::Failed;
+    if (m_readOnly)
+        return RegResult::AccessDenied;
+    if (m_depth > 0) {
+        const RegResult result = body();
+        if (result == RegResult::Failed)
+            m_failed = true;
+        return result;
+    }
+    if (!exec("BEGIN IMMEDIATE"))
+        return RegResult::Failed;
+    RegResult result = body();
+    if (result == RegResult::Ok && !exec("COMMIT"))
+        result = RegResult::Failed;
+    if (result != RegResult::Ok) {
+        exec("ROLLBACK");
+        m_scrub = false;
+    } else if (std::exchange(m_scrub, false)) {
+        // Old value bytes would otherwise stay in the write-ahead log until it is reused.
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    return result;
+}
+
+bool Hive::begin()
+{
+    if (m_depth > 0) {
+        ++m_depth;
+        return true;
+    }
+    if (!open(true) || m_readOnly || !exec("BEGIN IMMEDIATE"))
+        return false;
+    m_depth = 1;
+    m_failed = false;
+    return true;
+}
+
+bool Hive::commit()
+{
+    if (m_depth == 0 || --m_depth > 0)
+        return m_depth > 0;
+    if (m_failed || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        m_scrub = false;
+        return false;
+    }
+    if (std::exchange(m_scrub, false))
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    return true;
+}
+
+void Hive::rollback()
+{
+    if (m_depth == 0)
+        return;
+    m_depth = 0;
+    exec("ROLLBACK");
+    m_scrub = false;
+}
+
+std::optional<std::string> Hive::storedPathLocked(const std::string& folded)
+{
+    if (folded.empty())
+        return std::string();
+    SqliteStatement stmt(m_db, "SELECT path FROM keys WHERE fold=?1");
+    stmt.bind(1, folded);
+    if (stmt.step() != SQLITE_ROW)
+        return std::nullopt;
+    return stmt.text(0);
+}
+
+RegResult Hive::createKey(std::string_view key)
+{
+    const std::string path = NormalizeKey(key);
+    return write([&] {
+        std::string stored;
+        size_t start = 0;
+        while (start < path.size()) {
+            size_t end = path.find('\\', start);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::string prefix = path.substr(0, end);
+            const std::string name = path.substr(start, end - start);
+            if (auto existing = storedPathLocked(FoldName(prefix))) {
+                stored = *existing;
+            } else {
+                stored = stored.empty() ? name : stored + '\\' + name;
+                SqliteStatement insert(m_db, "INSERT INTO keys(fold, path) VALUES(?1, ?2)");
+                insert.bind(1, FoldName(prefix));
+                insert.bind(2, stored);
+                if (insert.step() != SQLITE_DONE)
+                    return RegResult::Failed;
+            }
+            start = end + 1;
+        }
+        return RegResult::Ok;
+    });
+}
+
+bool Hive::keyExists(std::string_view key)
+{
+    return storedKeyPath(key).has_value();
+}
+
+std::optional<std::string> Hive::storedKeyPath(std::string_view key)
+{
+    const std::string folded = FoldName(NormalizeKey(key));
+    if (!open(false))
+        return folded.empty() ? std::optional<std::string>("") : std::nullopt;
+    return storedPathLocked(folded);
+}
+
+RegResult Hive::queryValue(std::string_view key, std::string_view name, RegType* type, uint8_t* data,
+                           uint32_t* size)
+{
+    auto value = readValue(key, name);
+    if (!value)
+        return RegResult::NotFound;
+    if (type)
+        *type = value->type;
+    const auto needed = static_cast<uint32_t>(value->data.size());
+    if (!size)
+        return data ? RegResult::Failed : RegResult::Ok;
+    if (data && *size < needed) {
+        *size = needed;
+        return RegResult::MoreData;
+    }
+    if (data && needed > 0)
+        std::copy(value->data.begin(), value->data.end(), data);
+    *size = needed;
+    return RegResult::Ok;
+}
+
+std::optional<RegValue> Hive::readValue(std::string_view key, std::string_view name)
+{
+    if (!open(false))
+        return std::nullopt;
+    SqliteStatement stmt(m_db, "SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
+    stmt.bind(1, FoldName(NormalizeKey(key)));
+    stmt.bind(2, FoldName(name));
+    if (stmt.step() != SQLITE_ROW)
+        return std::nullopt;
+    return RegValue {stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)};
+}
+
+RegResult Hive::setValue(std::string_view key, std::string_view name, RegType type, const void* data,
+                         uint32_t size)
+{
+    const std::string folded = FoldName(NormalizeKey(key));
+    return write([&] {
+        if (!folded.empty() && !storedPathLocked(folded))
+            return RegResult::NotFound;
+        SqliteStatement existing(m_db, "SELECT 1 FROM vals WHERE key=?1 AND fold=?2");
+        existing.bind(1, folded);
+        existing.bind(2, FoldName(name));
+        if (existing.step() == SQLITE_ROW)
+            m_scrub = true;
+        SqliteStatement upsert(m_db, "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                                     "ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
+        upsert.bind(1, folded);
+        upsert.bind(2, FoldName(name));
+        upsert.bind(3, name);
+        upsert.bind(4, static_cast<int64_t>(type));
+        upsert.bindBlob(5, data, size);
+        return upsert.step() == SQLITE_DONE ? RegResult::Ok : RegResult::Failed;
+    });
+}
+
+RegResult Hive::deleteValue(std::string_view key, std::string_view name)
+{
+    const std::string folded = FoldName(NormalizeKey(key));
+    if (!readValue(key, name))
+        return RegResult::NotFound;
+    return write([&] {
+        SqliteStatement stmt(m_db, "DELETE FROM vals WHERE key=?1 AND fold=?2");
+        stmt.bind(1, folded);
+        stmt.bind(2, FoldName(name));
+        if (stmt.step() != SQLITE_DONE)
+            return RegResult::Failed;
+        m_scrub = true;
+        return sqlite3_changes(m_db) > 0 ? RegResult::Ok : RegResult::NotFound;
+    });
+}
+
+RegResult Hive::deleteTree(std::string_view key)
+{
+    const std::string folded = FoldName(NormalizeKey(key));
+    if (!keyExists(key))
+        return RegResult::NotFound;
+    return write([&] {
+        SqliteStatement keys(m_db, "DELETE FROM keys WHERE fold=?1 OR (fold>?2 AND fold<?3)");
+        SqliteStatement vals(m_db, "DELETE FROM vals WHERE key=?1 OR (key>?2 AND key<?3)");
+        for (SqliteStatement* stmt : {&keys, &vals}) {
+            stmt->bind(1, folded);
+            stmt->bind(2, LowerBound(folded));
+            stmt->bind(3, UpperBound(folded));
+            if (stmt->step() != SQLITE_DONE)
+                return RegResult::Failed;
+        }
+        m_scrub = true;
+        return RegResult::Ok;
+    });
+}
+
+std::vector<std::string> Hive::subkeys(std::string_view key)
+{
+    std::vector<std::string> names;
+    if (!open(false))
+        return names;
+    const std::string folded = FoldName(NormalizeKey(key));
+    const std::string lower = LowerBound(folded);
+    SqliteStatement stmt(m_db, "SELECT path FROM keys WHERE fold>=?1 AND fold<?2 "
+                               "AND instr(substr(fold, ?3), '\\')=0 ORDER BY fold");
+    stmt.bind(1, lower);
+    stmt.bind(2, UpperBound(folded));
+    stmt.bind(3, static_cast<int64_t>(lower.size() + 1));
+    while (stmt.step() == SQLITE_ROW) {
+        const std::string path = stmt.text(0);
+        if (path.size() > lower.size())
+            names.push_back(path.substr(lower.size()));
+    }
+    return names;
+}
+
+std::vector<RegValue> Hive::values(std::string_view key)
+{
+    std::vector<RegValue> out;
+    if (!open(false))
+        return out;
+    SqliteStatement stmt(m_db, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY fold");
+    stmt.bind(1, FoldName(NormalizeKey(key)));
+    while (stmt.step() == SQLITE_ROW)
+        out.push_back(RegValue {stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)});
+    return out;
+}
+
+} // namespace platform

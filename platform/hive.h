@@ -1,0 +1,80 @@
+#pragma once
+// One registry hive kept in a SQLite file: keys, typed values, transactions.
+
+#include "platform/registry_types.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+class Hive final
+{
+public:
+    static constexpr int kFormatVersion = 1;
+
+    explicit Hive(std::string path);
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // How long an operation waits for another process's write to finish.
+    void setBusyTimeout(int milliseconds);
+    // A hive written by a newer format is only read.
+    bool readOnly() const { return m_readOnly; }
+
+    // Key paths are backslash-separated and relative to the hive root; "" is the root.
+    RegResult createKey(std::string_view key);
+    bool keyExists(std::string_view key);
+    // The key's path with each name spelled as stored.
+    std::optional<std::string> storedKeyPath(std::string_view key);
+
+    // As the registry answers a query: with no buffer, the size; into a buffer too small, MoreData and
+    // the size needed.
+    RegResult queryValue(std::string_view key, std::string_view name, RegType* type, uint8_t* data,
+                         uint32_t* size);
+    std::optional<RegValue> readValue(std::string_view key, std::string_view name);
+    RegResult setValue(std::string_view key, std::string_view name, RegType type, const void* data,
+                       uint32_t size);
+    RegResult deleteValue(std::string_view key, std::string_view name);
+    RegResult deleteTree(std::string_view key);
+
+    std::vector<std::string> subkeys(std::string_view key);
+    std::vector<RegValue> values(std::string_view key);
+
+    // Groups writes into one atomic change; nests.
+    bool begin();
+    bool commit();
+    void rollback();
+
+private:
+    bool open(bool forWrite);
+    bool openExisting();
+    bool createFresh();
+    bool setAside(const char* why);
+    bool configure();
+    bool exec(const char* sql);
+    // Runs one write in its own transaction unless a transaction is open.
+    template <typename Fn> RegResult write(Fn&& body);
+    std::optional<std::string> storedPathLocked(const std::string& folded);
+
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+    int m_busyTimeout = 3000;
+    bool m_readOnly = false;
+    int m_depth = 0;
+    bool m_failed = false;
+    bool m_scrub = false;
+};
+
+// Messages about hives that had to be set aside; each is printed to stderr once when it happens and kept
+// here until the program shows it.
+std::vector<std::string> TakeHiveNotices();
+
+} // namespace platform

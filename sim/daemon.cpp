@@ -1,0 +1,304 @@
+#include "sim/daemon.h"
+
+#include "adapter/driver_commands.h"
+#include "platform/device_channel.h"
+#include "platform/paths.h"
+#include "platform/unix_socket.h"
+#include "sim/device_registration.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sim {
+namespace {
+
+using nlohmann::json;
+
+constexpr size_t kFrameSize = 4 + platform::kCommandBlockSize;
+constexpr size_t kMaxControlRequest = 1 << 20;
+constexpr int kControlTimeoutMs = 2000;
+
+volatile std::sig_atomic_t g_signalled = 0;
+
+void OnSignal(int)
+{
+    g_signalled = 1;
+}
+
+std::string Hex32(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
+json Ok(const std::string& output = {})
+{
+    return {{"ok", true}, {"output", output}};
+}
+
+json Error(const std::string& message)
+{
+    return {{"ok", false}, {"error", message}};
+}
+
+} // namespace
+
+std::string ControlSocketPath()
+{
+    return platform::RuntimeDir() + "/" + kControlSocketName;
+}
+
+SimDaemon::SimDaemon(World world, bool plugged) : m_adapter(std::move(world)), m_plugged(plugged)
+{
+}
+
+SimDaemon::~SimDaemon()
+{
+    closeDevice(nullptr);
+    for (int fd : {m_deviceListener, m_controlListener}) {
+        if (fd >= 0)
+            close(fd);
+    }
+    if (m_deviceListener >= 0)
+        unlink(m_devicePath.c_str());
+    if (m_controlListener >= 0)
+        unlink(m_controlPath.c_str());
+}
+
+bool SimDaemon::start(std::string* error)
+{
+    m_devicePath = platform::DeviceSocketPath();
+    m_controlPath = ControlSocketPath();
+    m_controlListener = platform::ListenUnix(m_controlPath);
+    if (m_controlListener < 0) {
+        *error = "cannot listen on " + m_controlPath + " (is another simulator running?)";
+        return false;
+    }
+    m_deviceListener = platform::ListenUnix(m_devicePath);
+    if (m_deviceListener < 0) {
+        *error = "cannot listen on " + m_devicePath + " (is another driver running?)";
+        return false;
+    }
+    if (!RegisterDevice(m_adapter.world(), m_plugged))
+        std::fprintf(stderr, "k9172sim: could not register the device in the machine hive\n");
+    if (m_plugged)
+        m_adapter.powerUp(ReadStartupParameters(), Clock::now());
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void SimDaemon::run()
+{
+    while (!m_stop && !g_signalled) {
+        pollfd fds[3] = {{m_deviceListener, POLLIN, 0}, {m_controlListener, POLLIN, 0}, {m_device, POLLIN, 0}};
+        const nfds_t count = m_device >= 0 ? 3 : 2;
+        int timeout = 200;
+        if (auto next = m_adapter.advance(Clock::now())) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<int64_t>(wait + 1, 0, timeout));
+        }
+        if (poll(fds, count, timeout) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents & POLLIN)
+            acceptDevice();
+        if (fds[1].revents & POLLIN)
+            serveControl();
+        if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            readDevice();
+    }
+    if (m_plugged)
+        RegisterDevice(m_adapter.world(), false);
+}
+
+void SimDaemon::acceptDevice()
+{
+    const int fd = platform::AcceptSameUser(m_deviceListener, platform::kDeviceTimeoutMs);
+    if (fd < 0)
+        return;
+    if (!m_plugged || m_device >= 0) {
+        // Share mode 0: the driver serves one handle at a time, and none while unplugged.
+        logEvent("refused");
+        close(fd);
+        return;
+    }
+    const uint8_t greeting = platform::kDeviceGreeting;
+    if (!platform::WriteFull(fd, &greeting, 1)) {
+        close(fd);
+        return;
+    }
+    m_device = fd;
+    m_pending.clear();
+    logEvent("open");
+}
+
+void SimDaemon::readDevice()
+{
+    uint8_t buffer[kFrameSize];
+    const ssize_t got = recv(m_device, buffer, kFrameSize - m_pending.size(), MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (got <= 0) {
+        closeDevice("close");
+        return;
+    }
+    m_pending.insert(m_pending.end(), buffer, buffer + got);
+    if (m_pending.size() < kFrameSize)
+        return;
+    const uint32_t control = platform::GetU32(m_pending.data());
+    uint8_t* block = m_pending.data() + 4;
+    std::vector<uint8_t> request(block, block + platform::kCommandBlockSize);
+    const bool ok = m_adapter.exchange(control, block, Clock::now());
+    logExchange(control, request.data(), ok);
+    if (!ok)
+        std::copy(request.begin(), request.end(), block);
+    platform::PutU32(m_pending.data(), ok ? 1 : 0);
+    const bool sent = platform::WriteFull(m_device, m_pending.data(), kFrameSize);
+    m_pending.clear();
+    if (!sent)
+        closeDevice("close");
+}
+
+void SimDaemon::closeDevice(const char* event)
+{
+    if (m_device < 0)
+        return;
+    close(m_device);
+    m_device = -1;
+    m_pending.clear();
+    if (event)
+        logEvent(event);
+}
+
+void SimDaemon::serveControl()
+{
+    const int fd = platform::AcceptSameUser(m_controlListener, kControlTimeoutMs);
+    if (fd < 0)
+        return;
+    std::string line;
+    char c = 0;
+    while (line.size() < kMaxControlRequest && platform::ReadFull(fd, &c, 1) && c != '\n')
+        line += c;
+    const json request = json::parse(line, nullptr, false);
+    const json reply = request.is_object() ? control(request) : Error("not a control request");
+    const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    platform::WriteFull(fd, text.data(), text.size());
+    close(fd);
+}
+
+json SimDaemon::control(const json& request)
+{
+    const std::string command = request.value("cmd", "");
+    const auto now = Clock::now();
+    if (command == "plug") {
+        plug();
+        return Ok();
+    }
+    if (command == "unplug") {
+        unplug();
+        return Ok();
+    }
+    if (command == "status") {
+        m_adapter.advance(now);
+        json status = m_adapter.status();
+        status["plugged"] = m_plugged;
+        return Ok(status.dump());
+    }
+    if (command == "log") {
+        std::string out;
+        for (const auto& line : m_log)
+            out += line + "\n";
+        return Ok(out);
+    }
+    if (command == "stop") {
+        m_stop = true;
+        return Ok();
+    }
+    if (command == "set") {
+        std::string error;
+        const std::string name = request.value("name", "");
+        if (!m_adapter.set(name, request.value("value", ""), now, &error))
+            return Error(error);
+        if (name == "zc-flags" && !RegisterDevice(m_adapter.world(), m_plugged))
+            return Error("could not write the Zero Configuration flags to the machine hive");
+        return Ok();
+    }
+    if (command == "network-add") {
+        std::string error;
+        const json network = json::parse(request.value("network", ""), nullptr, false);
+        auto parsed = ParseNetwork(network, &error);
+        if (!parsed)
+            return Error("network: " + error);
+        m_adapter.addNetwork(*parsed);
+        return Ok();
+    }
+    if (command == "network-remove") {
+        MacAddress bssid {};
+        if (!ParseMac(request.value("bssid", ""), &bssid))
+            return Error("not a BSSID: " + request.value("bssid", ""));
+        if (!m_adapter.removeNetwork(bssid))
+            return Error("no network has the BSSID " + request.value("bssid", ""));
+        return Ok();
+    }
+    return Error("unknown command " + command);
+}
+
+void SimDaemon::plug()
+{
+    if (m_plugged)
+        return;
+    m_plugged = true;
+    if (!RegisterDevice(m_adapter.world(), true))
+        std::fprintf(stderr, "k9172sim: could not register the device in the machine hive\n");
+    m_adapter.powerUp(ReadStartupParameters(), Clock::now());
+}
+
+void SimDaemon::unplug()
+{
+    if (!m_plugged)
+        return;
+    m_plugged = false;
+    closeDevice("close");
+    m_adapter.powerDown();
+    RegisterDevice(m_adapter.world(), false);
+}
+
+void SimDaemon::logEvent(const char* event)
+{
+    m_log.push_back(json {{"seq", ++m_seq}, {"event", event}}.dump());
+    if (m_log.size() > kLogLimit)
+        m_log.pop_front();
+}
+
+void SimDaemon::logExchange(uint32_t control, const uint8_t* request, bool ok)
+{
+    const uint32_t code = platform::GetU32(request);
+    const uint32_t length = platform::GetU32(request + 4);
+    const adapter::CommandInfo* info = adapter::FindCommand(code);
+    const char* kind = control == adapter::IOCTL_QUERY ? "QUERY" : control == adapter::IOCTL_SET ? "SET" : "OTHER";
+    json entry = {
+        {"seq", ++m_seq},
+        {"ioctl", kind},
+        {"control", Hex32(control)},
+        {"code", Hex32(code)},
+        {"name", info ? info->name : "unknown"},
+        {"length", length},
+        {"data", ToHex(request + 8, std::min<uint32_t>(length, 64))},
+        {"ok", ok},
+    };
+    m_log.push_back(entry.dump());
+    if (m_log.size() > kLogLimit)
+        m_log.pop_front();
+}
+
+} // namespace sim

@@ -1,0 +1,123 @@
+// k9172sim: the simulated adapter daemon and the commands that steer it.
+
+#include "platform/unix_socket.h"
+#include "sim/daemon.h"
+#include "sim/world.h"
+
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kUsage =
+    "usage: k9172sim run [--world FILE] [--unplugged]\n"
+    "       k9172sim plug | unplug | status | log | stop\n"
+    "       k9172sim set NAME VALUE\n"
+    "       k9172sim network add JSON | network remove BSSID\n";
+
+int Usage()
+{
+    std::fputs(kUsage, stderr);
+    return 1;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    std::string worldPath;
+    bool plugged = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--world" && i + 1 < args.size())
+            worldPath = args[++i];
+        else if (args[i] == "--unplugged")
+            plugged = false;
+        else
+            return Usage();
+    }
+    sim::World world;
+    if (!worldPath.empty()) {
+        std::string error;
+        auto loaded = sim::LoadWorld(worldPath, &error);
+        if (!loaded) {
+            std::fprintf(stderr, "k9172sim: %s\n", error.c_str());
+            return 1;
+        }
+        world = *loaded;
+    }
+    sim::SimDaemon daemon(world, plugged);
+    std::string error;
+    if (!daemon.start(&error)) {
+        std::fprintf(stderr, "k9172sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    daemon.run();
+    return 0;
+}
+
+int SendControl(const json& request)
+{
+    const std::string path = sim::ControlSocketPath();
+    const int fd = platform::ConnectUnix(path, 5000);
+    if (fd < 0) {
+        std::fprintf(stderr, "k9172sim: no simulator is running (nothing answers at %s)\n", path.c_str());
+        return 1;
+    }
+    const std::string text = request.dump() + "\n";
+    std::string reply;
+    char buffer[4096];
+    ssize_t got = 0;
+    if (platform::WriteFull(fd, text.data(), text.size())) {
+        while ((got = read(fd, buffer, sizeof buffer)) > 0)
+            reply.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    const json answer = json::parse(reply, nullptr, false);
+    if (!answer.is_object()) {
+        std::fprintf(stderr, "k9172sim: the simulator did not answer\n");
+        return 1;
+    }
+    if (!answer.value("ok", false)) {
+        std::fprintf(stderr, "k9172sim: %s\n", answer.value("error", "failed").c_str());
+        return 1;
+    }
+    const std::string output = answer.value("output", "");
+    std::fputs(output.c_str(), stdout);
+    if (!output.empty() && output.back() != '\n')
+        std::fputc('\n', stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage();
+    const std::string command = args.front();
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "run")
+        return Run(rest);
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if ((command == "plug" || command == "unplug" || command == "status" || command == "log" ||
+         command == "stop") &&
+        rest.empty())
+        return SendControl({{"cmd", command}});
+    if (command == "set" && rest.size() == 2)
+        return SendControl({{"cmd", "set"}, {"name", rest[0]}, {"value", rest[1]}});
+    if (command == "network" && rest.size() == 2 && rest[0] == "add")
+        return SendControl({{"cmd", "network-add"}, {"network", rest[1]}});
+    if (command == "network" && rest.size() == 2 && rest[0] == "remove")
+        return SendControl({{"cmd", "network-remove"}, {"bssid", rest[1]}});
+    return Usage();
+}

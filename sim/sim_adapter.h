@@ -1,0 +1,104 @@
+#pragma once
+// The simulated adapter and its driver: answers the command catalogue, joins networks, surveys.
+
+#include "sim/world.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+
+// Parameters as the driver holds them; set field by field, taken by CMD_APPLY.
+struct DriverParameters
+{
+    std::string ssid = "ANY";
+    uint16_t networkType = 1;
+    uint16_t channel = 6;
+    uint16_t txRate = 15;
+    uint16_t wepControl = 0;
+    uint16_t authAlgorithm = 0;
+    uint16_t wepKeyId = 0;
+    uint16_t keyInfo = 0;
+    uint16_t psMode = 0;
+    uint16_t psLevel = 5;
+    uint16_t fragThreshold = 2432;
+    uint16_t rtsThreshold = 2432;
+    uint16_t atimWindow = 0;
+    uint16_t beaconInterval = 100;
+    uint16_t dataRetry = 8;
+    uint16_t rtsRetry = 4;
+    uint16_t antenna = 0;
+    std::array<std::vector<uint8_t>, 4> keys;
+    std::vector<uint8_t> wep2Key;
+};
+
+class SimAdapter final
+{
+public:
+    explicit SimAdapter(World world, uint32_t seed = 9172);
+
+    // One exchange on the block in place; the result is the driver's answer (success or failure).
+    bool exchange(uint32_t control, uint8_t* block, Clock::time_point now);
+    // Moves joins and surveys along; returns when something is next due, if anything is.
+    std::optional<Clock::time_point> advance(Clock::time_point now);
+
+    // The adapter as it comes up: radio on, parameters from its parameter key, and a join if they name a
+    // network in range.
+    void powerUp(const DriverParameters& parameters, Clock::time_point now);
+    void powerDown();
+
+    nlohmann::json status() const;
+    // Control settings by name; false with a message for an unknown name or value.
+    bool set(const std::string& name, const std::string& value, Clock::time_point now, std::string* error);
+    void addNetwork(const SimNetwork& network);
+    bool removeNetwork(const MacAddress& bssid);
+
+    const World& world() const { return m_world; }
+    uint16_t connectionState() const { return m_state; }
+    const DriverParameters& applied() const { return m_applied; }
+    uint16_t externalConfig() const { return m_externalConfig; }
+
+private:
+    bool query(uint32_t code, uint8_t* block, Clock::time_point now);
+    bool setCommand(uint32_t code, uint8_t* block, Clock::time_point now);
+    void apply(Clock::time_point now);
+    void dropLink();
+    const SimNetwork* joined() const;
+    const SimNetwork* chooseNetwork(bool* keyError) const;
+    std::vector<uint8_t> activeKey() const;
+    void fillScanResults(uint8_t* data) const;
+    int jitter(int value, int spread);
+
+    World m_world;
+    DriverParameters m_pending;
+    DriverParameters m_applied;
+    bool m_radio = true;
+    uint16_t m_externalConfig = 0;
+    uint16_t m_state = 0;
+    bool m_wepKeyError = false;
+    std::optional<MacAddress> m_joined;
+    std::optional<MacAddress> m_target;
+    bool m_targetKeyError = false;
+    // The cell this adapter started in Ad-Hoc mode when no IBSS of that name was in range.
+    std::optional<SimNetwork> m_ownCell;
+    struct Step
+    {
+        Clock::time_point at;
+        uint16_t state;
+    };
+    std::vector<Step> m_steps;
+    std::optional<Clock::time_point> m_scanDue;
+    std::vector<SimNetwork> m_scanResults;
+    std::minstd_rand m_random;
+};
+
+} // namespace sim

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the real k9172sim daemon and its control commands for a test.
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct CommandResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with the test's environment, capturing what it prints.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+CommandResult Sim(const std::vector<std::string>& args);
+CommandResult Reg(const std::vector<std::string>& args);
+std::string DemoWorldPath();
+
+class SimProcess final
+{
+public:
+    // Starts `k9172sim run` with these arguments and waits for its "ready" line.
+    explicit SimProcess(const std::vector<std::string>& args = {"--world", DemoWorldPath()});
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    bool ready() const { return m_ready; }
+    // Sends SIGTERM and waits; returns the exit code.
+    int stop();
+
+private:
+    int m_pid = -1;
+    bool m_ready = false;
+};
+
+} // namespace testing_support

@@ -1,0 +1,447 @@
+#include "tools/reg_tool.h"
+
+#include "platform/registry.h"
+#include "tools/reg_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+namespace tools {
+namespace {
+
+using platform::FoldName;
+using platform::GetHive;
+using platform::Hive;
+using platform::RegResult;
+using platform::RegType;
+using platform::RegValue;
+using platform::RootKey;
+
+constexpr const char* kUsage = "usage: k9172reg query KEY [/v NAME] [/s]\n"
+                               "       k9172reg add KEY [/v NAME] [/t REG_SZ|REG_DWORD|REG_BINARY] [/d DATA] [/f]\n"
+                               "       k9172reg delete KEY [/v NAME] [/f]\n"
+                               "       k9172reg export KEY FILE\n"
+                               "       k9172reg import FILE\n"
+                               "       k9172reg dump KEY\n"
+                               "KEY begins with HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE.\n";
+
+struct KeyName
+{
+    RootKey root;
+    std::string path;
+};
+
+const char* HiveName(RootKey root)
+{
+    return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+std::optional<KeyName> ParseKey(const std::string& text)
+{
+    const size_t slash = text.find('\\');
+    const std::string hive = FoldName(text.substr(0, slash));
+    const std::string path = slash == std::string::npos ? "" : text.substr(slash + 1);
+    if (hive == "hkcu" || hive == "hkey_current_user")
+        return KeyName {RootKey::CurrentUser, path};
+    if (hive == "hklm" || hive == "hkey_local_machine")
+        return KeyName {RootKey::LocalMachine, path};
+    return std::nullopt;
+}
+
+std::string FullName(RootKey root, const std::string& stored)
+{
+    return stored.empty() ? HiveName(root) : std::string(HiveName(root)) + "\\" + stored;
+}
+
+// Switches such as /v NAME, /t TYPE, /d DATA, /s, /f.
+struct Switches
+{
+    std::map<std::string, std::string> values;
+    bool has(const std::string& name) const { return values.count(name) != 0; }
+};
+
+bool ParseSwitches(const std::vector<std::string>& args, size_t from, const std::string& withValue,
+                   const std::string& flags, Switches* out, std::string* error)
+{
+    for (size_t i = from; i < args.size(); ++i) {
+        const std::string arg = FoldName(args[i]);
+        if (arg.size() != 2 || (arg[0] != '/' && arg[0] != '-')) {
+            *error = "unexpected argument " + args[i];
+            return false;
+        }
+        const char letter = arg[1];
+        if (withValue.find(letter) != std::string::npos) {
+            if (i + 1 >= args.size()) {
+                *error = "/" + std::string(1, letter) + " needs a value";
+                return false;
+            }
+            out->values[std::string(1, letter)] = args[++i];
+        } else if (flags.find(letter) != std::string::npos) {
+            out->values[std::string(1, letter)] = "";
+        } else {
+            *error = "unknown switch " + args[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Confirm(const std::string& question, std::ostream& out)
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    out << question << " (Yes/No)? " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+std::string ShowData(const RegValue& value)
+{
+    switch (value.type) {
+    case RegType::Sz:
+        return std::string(value.data.begin(), std::find(value.data.begin(), value.data.end(), 0));
+    case RegType::Dword:
+        if (value.data.size() == 4) {
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%x",
+                          value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
+                              static_cast<uint32_t>(value.data[3]) << 24);
+            return text;
+        }
+        [[fallthrough]];
+    default: {
+        std::string text;
+        char byte[3];
+        for (uint8_t b : value.data) {
+            std::snprintf(byte, sizeof byte, "%02X", b);
+            text += byte;
+        }
+        return text;
+    }
+    }
+}
+
+void ShowValue(const RegValue& value, std::ostream& out)
+{
+    out << "    " << (value.name.empty() ? "(Default)" : value.name) << "    " << platform::RegTypeName(value.type)
+        << "    " << ShowData(value) << "\n";
+}
+
+void QueryTree(Hive& hive, RootKey root, const std::string& path, std::ostream& out)
+{
+    out << FullName(root, *hive.storedKeyPath(path)) << "\n";
+    for (const auto& value : hive.values(path))
+        ShowValue(value, out);
+    out << "\n";
+    for (const auto& sub : hive.subkeys(path))
+        QueryTree(hive, root, path.empty() ? sub : path + "\\" + sub, out);
+}
+
+template <typename Fn> void WalkValues(Hive& hive, const std::string& path, Fn&& visit)
+{
+    const std::string stored = *hive.storedKeyPath(path);
+    visit(stored, hive.values(path));
+    for (const auto& sub : hive.subkeys(path))
+        WalkValues(hive, path.empty() ? sub : path + "\\" + sub, visit);
+}
+
+bool ParseTypedData(RegType type, const std::string& text, bool given, std::vector<uint8_t>* data,
+                    std::string* error)
+{
+    switch (type) {
+    case RegType::Sz:
+        data->assign(text.begin(), text.end());
+        data->push_back(0);
+        return true;
+    case RegType::Dword: {
+        const std::string digits = given ? text : "0";
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long number = std::strtoull(digits.c_str(), &end, 0);
+        if (digits.empty() || digits[0] == '-' || *end != '\0' || errno != 0 || number > 0xffffffffULL) {
+            *error = "REG_DWORD data must be a number from 0 to 4294967295 (decimal or 0x hex): " + text;
+            return false;
+        }
+        const auto value = static_cast<uint32_t>(number);
+        *data = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                 static_cast<uint8_t>(value >> 24)};
+        return true;
+    }
+    case RegType::Binary:
+        data->clear();
+        if (text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            *error = "REG_BINARY data must be pairs of hexadecimal digits: " + text;
+            return false;
+        }
+        for (size_t i = 0; i < text.size(); i += 2)
+            data->push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+        return true;
+    case RegType::None:
+        break;
+    }
+    *error = "unsupported type";
+    return false;
+}
+
+class RegTool final
+{
+public:
+    RegTool(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+
+    int run(const std::vector<std::string>& args)
+    {
+        if (args.empty())
+            return usage();
+        const std::string command = FoldName(args[0]);
+        if (command == "/?" || command == "--help" || command == "-h") {
+            m_out << kUsage;
+            return 0;
+        }
+        if (command == "import")
+            return args.size() == 2 ? import(args[1]) : usage();
+        if (args.size() < 2)
+            return usage();
+        const auto key = ParseKey(args[1]);
+        if (!key)
+            return fail("unknown hive in " + args[1] + " (use HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)");
+        if (command == "export")
+            return args.size() == 3 ? exportKey(*key, args[2]) : usage();
+        if (command == "dump")
+            return args.size() == 2 ? dump(*key) : usage();
+        Switches switches;
+        std::string error;
+        const std::string withValue = command == "add" ? "vtd" : "v";
+        const std::string flags = command == "query" ? "s" : "f";
+        if (command != "query" && command != "add" && command != "delete")
+            return usage();
+        if (!ParseSwitches(args, 2, withValue, flags, &switches, &error))
+            return fail(error);
+        if (command == "query")
+            return query(*key, switches);
+        if (command == "add")
+            return add(*key, switches);
+        return remove(*key, switches);
+    }
+
+private:
+    int usage()
+    {
+        m_err << kUsage;
+        return 1;
+    }
+
+    int fail(const std::string& message)
+    {
+        m_err << "ERROR: " << message << "\n";
+        return 1;
+    }
+
+    int missing() { return fail("The system was unable to find the specified registry key or value."); }
+
+    int query(const KeyName& key, const Switches& switches)
+    {
+        Hive& hive = GetHive(key.root);
+        const auto stored = hive.storedKeyPath(key.path);
+        if (!stored)
+            return missing();
+        if (switches.has("v")) {
+            auto value = hive.readValue(key.path, switches.values.at("v"));
+            if (!value)
+                return missing();
+            m_out << "\n" << FullName(key.root, *stored) << "\n";
+            ShowValue(*value, m_out);
+            m_out << "\n";
+            return 0;
+        }
+        m_out << "\n";
+        if (switches.has("s")) {
+            QueryTree(hive, key.root, key.path, m_out);
+            return 0;
+        }
+        m_out << FullName(key.root, *stored) << "\n";
+        for (const auto& value : hive.values(key.path))
+            ShowValue(value, m_out);
+        m_out << "\n";
+        for (const auto& sub : hive.subkeys(key.path))
+            m_out << FullName(key.root, stored->empty() ? sub : *stored + "\\" + sub) << "\n";
+        return 0;
+    }
+
+    int add(const KeyName& key, const Switches& switches)
+    {
+        RegType type = RegType::Sz;
+        if (switches.has("t") && !platform::RegTypeFromName(switches.values.at("t"), &type))
+            return fail("unsupported type " + switches.values.at("t") + " (REG_SZ, REG_DWORD or REG_BINARY)");
+        std::vector<uint8_t> data;
+        std::string error;
+        const bool given = switches.has("d");
+        if (!ParseTypedData(type, given ? switches.values.at("d") : "", given, &data, &error))
+            return fail(error);
+        Hive& hive = GetHive(key.root);
+        if (switches.has("v") && hive.readValue(key.path, switches.values.at("v")) && !switches.has("f") &&
+            !Confirm("Value " + switches.values.at("v") + " exists, overwrite", m_out))
+            return fail("the value exists; add /f to overwrite it");
+        if (!hive.begin())
+            return fail("cannot write " + hive.path());
+        bool ok = hive.createKey(key.path) == RegResult::Ok;
+        if (ok && switches.has("v"))
+            ok = hive.setValue(key.path, switches.values.at("v"), type, data.data(),
+                               static_cast<uint32_t>(data.size())) == RegResult::Ok;
+        if (!ok || !hive.commit()) {
+            hive.rollback();
+            return fail("cannot write " + hive.path());
+        }
+        m_out << "The operation completed successfully.\n";
+        return 0;
+    }
+
+    int remove(const KeyName& key, const Switches& switches)
+    {
+        Hive& hive = GetHive(key.root);
+        if (!hive.keyExists(key.path))
+            return missing();
+        if (switches.has("v")) {
+            const std::string& name = switches.values.at("v");
+            if (!hive.readValue(key.path, name))
+                return missing();
+            if (!switches.has("f") && !Confirm("Delete the registry value " + name, m_out))
+                return fail("add /f to delete without asking");
+            if (hive.deleteValue(key.path, name) != RegResult::Ok)
+                return fail("cannot write " + hive.path());
+        } else {
+            if (key.path.empty())
+                return fail("a whole hive cannot be deleted");
+            if (!switches.has("f") && !Confirm("Permanently delete the registry key " + key.path, m_out))
+                return fail("add /f to delete without asking");
+            if (hive.deleteTree(key.path) != RegResult::Ok)
+                return fail("cannot write " + hive.path());
+        }
+        m_out << "The operation completed successfully.\n";
+        return 0;
+    }
+
+    int exportKey(const KeyName& key, const std::string& file)
+    {
+        Hive& hive = GetHive(key.root);
+        if (!hive.keyExists(key.path))
+            return missing();
+        std::ostringstream text;
+        text << kRegFileHeader << "\r\n\r\n";
+        WalkValues(hive, key.path, [&](const std::string& stored, const std::vector<RegValue>& values) {
+            text << "[" << FullName(key.root, stored) << "]\r\n";
+            for (const auto& value : values)
+                text << FormatRegValue(value) << "\r\n";
+            text << "\r\n";
+        });
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        if (!(out << text.str()) || !out.flush())
+            return fail("cannot write " + file);
+        m_out << "The operation completed successfully.\n";
+        return 0;
+    }
+
+    int import(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return fail("cannot read " + file);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::string error;
+        const auto keys = ParseRegFile(bytes.str(), &error);
+        if (!keys)
+            return fail(file + ": " + error);
+        std::vector<std::pair<KeyName, const RegFileKey*>> targets;
+        for (const auto& key : *keys) {
+            const auto name = ParseKey(key.path);
+            if (!name)
+                return fail(file + ": unknown hive in [" + key.path + "]");
+            targets.emplace_back(*name, &key);
+        }
+        // Each hive takes the whole file's changes as one transaction: all of them or none.
+        std::vector<Hive*> open;
+        bool ok = true;
+        for (const auto& [name, key] : targets) {
+            Hive& hive = GetHive(name.root);
+            if (std::find(open.begin(), open.end(), &hive) == open.end()) {
+                if (!hive.begin()) {
+                    ok = false;
+                    break;
+                }
+                open.push_back(&hive);
+            }
+            if (key->remove) {
+                if (hive.keyExists(name.path) && hive.deleteTree(name.path) != RegResult::Ok)
+                    ok = false;
+                continue;
+            }
+            ok = ok && hive.createKey(name.path) == RegResult::Ok;
+            for (const auto& entry : key->entries) {
+                if (entry.remove) {
+                    if (hive.readValue(name.path, entry.name) && hive.deleteValue(name.path, entry.name) != RegResult::Ok)
+                        ok = false;
+                } else {
+                    ok = ok && hive.setValue(name.path, entry.name, entry.value.type, entry.value.data.data(),
+                                             static_cast<uint32_t>(entry.value.data.size())) == RegResult::Ok;
+                }
+            }
+        }
+        for (Hive* hive : open) {
+            if (ok)
+                ok = hive->commit();
+            else
+                hive->rollback();
+        }
+        if (!ok) {
+            for (Hive* hive : open)
+                hive->rollback();
+            return fail("cannot write the registry; nothing was imported");
+        }
+        m_out << "The operation completed successfully.\n";
+        return 0;
+    }
+
+    int dump(const KeyName& key)
+    {
+        Hive& hive = GetHive(key.root);
+        if (!hive.keyExists(key.path))
+            return missing();
+        WalkValues(hive, key.path, [&](const std::string& stored, const std::vector<RegValue>& values) {
+            for (const auto& value : values) {
+                std::string hex;
+                char byte[3];
+                for (uint8_t b : value.data) {
+                    std::snprintf(byte, sizeof byte, "%02x", b);
+                    hex += byte;
+                }
+                const nlohmann::json line = {{"key", FullName(key.root, stored)},
+                                             {"name", value.name},
+                                             {"type", platform::RegTypeName(value.type)},
+                                             {"data", hex}};
+                m_out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            }
+        });
+        return 0;
+    }
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+} // namespace
+
+int RunRegTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    return RegTool(out, err).run(args);
+}
+
+} // namespace tools
