@@ -1,1 +1,173 @@
+// k9172reg: adding, querying, dumping, export and import, and bad input.
+
+#include "platform/registry.h"
+#include "tests/support/temp_runtime.h"
+#include "tools/reg_tool.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class RegToolTest : public ::testing::Test
+{
+protected:
+    testing_support::TempRuntime runtime;
+    std::string out;
+    std::string err;
+
+    int reg(const std::vector<std::string>& args)
+    {
+        std::ostringstream o, e;
+        const int code = tools::RunRegTool(args, o, e);
+        out = o.str();
+        err = e.str();
+        return code;
+    }
+
+    std::vector<nlohmann::json> dump(const std::string& key)
+    {
+        EXPECT_EQ(reg({"dump", key}), 0) << err;
+        std::vector<nlohmann::json> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
+};
+
+TEST_F(RegToolTest, AddStoresEachTypeAsTheWindowsToolDoes)
+{
+    const std::string key = "HKCU\\software\\Orvex Wireless\\k9172ui\\Profile";
+    ASSERT_EQ(reg({"add", key, "/v", "ActiveProfile", "/t", "REG_SZ", "/d", "Home"}), 0) << err;
+    ASSERT_EQ(reg({"add", key, "/v", "Entries", "/t", "REG_DWORD", "/d", "0x10", "/f"}), 0) << err;
+    ASSERT_EQ(reg({"add", key + "\\Home", "/v", "Key1", "/t", "reg_binary", "/d", "1A2b00", "/f"}), 0) << err;
+    ASSERT_EQ(reg({"add", key + "\\Home", "/v", "valid", "/t", "REG_DWORD", "/d", "1"}), 0) << err;
+
+    const auto lines = dump("HKEY_CURRENT_USER\\Software");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], (nlohmann::json {{"key", "HKEY_CURRENT_USER\\software\\Orvex Wireless\\k9172ui\\Profile"},
+                                         {"name", "ActiveProfile"},
+                                         {"type", "REG_SZ"},
+                                         {"data", "486f6d6500"}}));
+    EXPECT_EQ(lines[1]["data"], "10000000");
+    EXPECT_EQ(lines[2]["key"], "HKEY_CURRENT_USER\\software\\Orvex Wireless\\k9172ui\\Profile\\Home");
+    EXPECT_EQ(lines[2]["data"], "1a2b00");
+    EXPECT_EQ(lines[3]["data"], "01000000");
+
+    ASSERT_EQ(reg({"query", key, "/v", "entries"}), 0);
+    EXPECT_NE(out.find("Entries    REG_DWORD    0x10"), std::string::npos) << out;
+    ASSERT_EQ(reg({"query", "hkcu\\software", "/s"}), 0);
+    EXPECT_NE(out.find("Key1    REG_BINARY    1A2B00"), std::string::npos) << out;
+
+    EXPECT_EQ(reg({"add", key, "/v", "Entries", "/t", "REG_DWORD", "/d", "5"}), 1)
+        << "an existing value is not overwritten without /f";
+    EXPECT_EQ(dump("HKCU\\software")[1]["data"], "10000000");
+}
+
+TEST_F(RegToolTest, DeleteRemovesValuesAndKeys)
+{
+    ASSERT_EQ(reg({"add", "HKLM\\A\\B", "/v", "x", "/d", "1"}), 0);
+    ASSERT_EQ(reg({"add", "HKLM\\A", "/v", "y", "/d", "2"}), 0);
+    EXPECT_EQ(reg({"delete", "HKLM\\A", "/v", "y", "/f"}), 0);
+    EXPECT_EQ(reg({"delete", "HKLM\\A", "/v", "y", "/f"}), 1);
+    EXPECT_EQ(reg({"delete", "HKLM\\A\\B", "/f"}), 0);
+    EXPECT_EQ(reg({"query", "HKLM\\A\\B"}), 1);
+    EXPECT_TRUE(dump("HKLM\\A").empty());
+}
+
+TEST_F(RegToolTest, ExportThenImportReproducesEveryValueByteForByte)
+{
+    auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
+    const std::string key = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972}\\0001";
+    ASSERT_EQ(hive.createKey(key), platform::RegResult::Ok);
+    ASSERT_EQ(hive.createKey(key + "\\Empty"), platform::RegResult::Ok);
+    const struct
+    {
+        const char* name;
+        platform::RegType type;
+        std::string bytes;
+    } values[] = {
+        {"SSID", platform::RegType::Sz, "Orchard"},  // no terminating zero, as the parameter key holds it
+        {"Named", platform::RegType::Sz, std::string("A \"quoted\" \\ text\0", 19)},
+        {"Lines", platform::RegType::Sz, std::string("two\nlines\0", 10)},
+        {"Empty", platform::RegType::Sz, ""},
+        {"Key1", platform::RegType::Binary, std::string("\x1a\0\xff", 3)},
+        {"NoKey", platform::RegType::Binary, ""},
+        {"Flags", platform::RegType::Dword, std::string("\x00\x80\x00\x00", 4)},
+        {"Short", platform::RegType::Dword, std::string("\x01", 1)},
+        {"", platform::RegType::Sz, std::string("default\0", 8)},
+    };
+    for (const auto& v : values)
+        hive.setValue(key, v.name, v.type, v.bytes.data(), static_cast<uint32_t>(v.bytes.size()));
+    const auto before = dump("HKLM\\SYSTEM");
+    const std::string file = runtime.root() + "/adapter.reg";
+    ASSERT_EQ(reg({"export", "HKLM\\SYSTEM", file}), 0) << err;
+    EXPECT_EQ(ReadFile(file).rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
+
+    ASSERT_EQ(reg({"delete", "HKLM\\SYSTEM", "/f"}), 0);
+    ASSERT_EQ(reg({"import", file}), 0) << err;
+    EXPECT_EQ(dump("HKLM\\SYSTEM"), before);
+    EXPECT_TRUE(hive.keyExists(key + "\\Empty"));
+}
+
+TEST_F(RegToolTest, ImportReadsTheRegistryEditorsOwnFiles)
+{
+    // As the registry editor saves: UTF-16 with a byte-order mark, wrapped hex lines and deletions.
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Gone]\r\n\"x\"=\"1\"\r\n\r\n"
+                             "[-HKEY_CURRENT_USER\\Gone]\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Kept]\r\n\"Key\"=hex:01,02,\\\r\n  03\r\n\"Drop\"=-\r\n";
+    std::string utf16 = "\xff\xfe";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    ASSERT_EQ(reg({"add", "HKCU\\Kept", "/v", "Drop", "/d", "x"}), 0);
+    WriteFile(runtime.root() + "/saved.reg", utf16);
+    ASSERT_EQ(reg({"import", runtime.root() + "/saved.reg"}), 0) << err;
+    const auto lines = dump("HKCU");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "Key");
+    EXPECT_EQ(lines[0]["data"], "010203");
+}
+
+TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
+{
+    WriteFile(runtime.root() + "/notreg.txt", "hello\n");
+    WriteFile(runtime.root() + "/halfbad.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"a\"=\"1\"\n\"b\"=hex:zz\n");
+    WriteFile(runtime.root() + "/badhive.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_USERS\\X]\n");
+    const std::vector<std::vector<std::string>> rows = {
+        {"add", "HKXX\\Software", "/v", "a", "/d", "1"},
+        {"add", "HKCU\\Software", "/v", "a", "/t", "REG_BINARY", "/d", "12G4"},
+        {"add", "HKCU\\Software", "/v", "a", "/t", "REG_BINARY", "/d", "123"},
+        {"add", "HKCU\\Software", "/v", "a", "/t", "REG_DWORD", "/d", "4294967296"},
+        {"add", "HKCU\\Software", "/v", "a", "/t", "REG_DWORD", "/d", "-1"},
+        {"add", "HKCU\\Software", "/v", "a", "/t", "REG_MULTI_SZ", "/d", "x"},
+        {"add", "HKCU\\Software", "/v", "a", "/d"},
+        {"add", "HKCU\\Software", "/q"},
+        {"import", runtime.root() + "/notreg.txt"},
+        {"import", runtime.root() + "/halfbad.reg"},
+        {"import", runtime.root() + "/badhive.reg"},
+        {"import", runtime.root() + "/missing.reg"},
+        {"query", "HKCU\\Nothing"},
+        {"frobnicate", "HKCU"},
+        {},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(args.empty() ? "(nothing)" : args[0] + " " + args.back());
+        EXPECT_EQ(reg(args), 1);
+        EXPECT_FALSE(err.empty());
+        EXPECT_TRUE(out.empty()) << out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(runtime.userHive())) << "nothing was written";
+}
+
+} // namespace

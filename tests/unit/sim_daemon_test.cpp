@@ -1,1 +1,186 @@
+// The real k9172sim daemon: device socket, share mode, plug and unplug, the log, the machine hive.
+
+#include "adapter/command_block.h"
+#include "adapter/driver_commands.h"
+#include "platform/device_channel.h"
+#include "platform/device_enum.h"
+#include "platform/registry.h"
+#include "sim/device_registration.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/temp_runtime.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace adapter;
+using nlohmann::json;
+using testing_support::Sim;
+using testing_support::SimProcess;
+
+std::vector<json> LogLines()
+{
+    std::vector<json> lines;
+    std::istringstream in(Sim({"log"}).out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(json::parse(line));
+    return lines;
+}
+
+json Status()
+{
+    return json::parse(Sim({"status"}).out);
+}
+
+bool Present()
+{
+    return !platform::GetPresentDevices().instanceKeys.empty();
+}
+
+class SimDaemonTest : public ::testing::Test
+{
+protected:
+    testing_support::TempRuntime runtime;
+};
+
+TEST_F(SimDaemonTest, ServesOneHandleAtATimeAndLogsEveryExchange)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const platform::DeviceHandle handle = platform::OpenDevice(platform::kDevicePath);
+    ASSERT_NE(handle, platform::kInvalidDevice);
+    EXPECT_EQ(platform::OpenDevice(platform::kDevicePath), platform::kInvalidDevice) << "share mode 0";
+
+    DriverCommandBlock block;
+    block.setCode(CMD_SSID);
+    block.setLength(8);
+    std::memcpy(block.data(), "Orchard", 8);
+    ASSERT_TRUE(platform::DeviceControl(handle, IOCTL_SET, block.bytes.data()));
+    block.setCode(0xF999);
+    EXPECT_FALSE(platform::DeviceControl(handle, IOCTL_QUERY, block.bytes.data()));
+    platform::CloseDevice(handle);
+
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["event"], "open");
+    EXPECT_EQ(lines[1]["event"], "refused");
+    EXPECT_EQ(lines[2], (json {{"seq", 3}, {"ioctl", "SET"}, {"control", "0x222008"}, {"code", "0xf210"},
+                               {"name", "CMD_SSID"}, {"length", 8}, {"data", "4f72636861726400"}, {"ok", true}}));
+    EXPECT_EQ(lines[3]["name"], "unknown");
+    EXPECT_EQ(lines[3]["ok"], false);
+    EXPECT_EQ(lines[4]["event"], "close");
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST_F(SimDaemonTest, UnplugClosesTheHandleAndRefusesUntilPlug)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    EXPECT_TRUE(Present());
+    const platform::DeviceHandle handle = platform::OpenDevice(platform::kDevicePath);
+    ASSERT_NE(handle, platform::kInvalidDevice);
+
+    ASSERT_EQ(Sim({"unplug"}).exitCode, 0);
+    DriverCommandBlock block;
+    block.setCode(CMD_CONNECTION_STATE);
+    EXPECT_FALSE(platform::DeviceControl(handle, IOCTL_QUERY, block.bytes.data()));
+    platform::CloseDevice(handle);
+    EXPECT_EQ(platform::OpenDevice(platform::kDevicePath), platform::kInvalidDevice);
+    EXPECT_FALSE(Present());
+    EXPECT_EQ(Status()["plugged"], false);
+
+    ASSERT_EQ(Sim({"plug"}).exitCode, 0);
+    EXPECT_TRUE(Present());
+    const platform::DeviceHandle again = platform::OpenDevice(platform::kDevicePath);
+    EXPECT_NE(again, platform::kInvalidDevice);
+    platform::CloseDevice(again);
+}
+
+TEST_F(SimDaemonTest, RegistersTheDeviceAndJoinsWithTheStartupParameters)
+{
+    auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
+    const std::string classKey = std::string(sim::kClassRoot) + sim::DriverKeyName();
+    ASSERT_EQ(hive.createKey(classKey), platform::RegResult::Ok);
+    hive.setValue(classKey, "SSID", platform::RegType::Sz, "Orchard", 7);
+    hive.setValue(classKey, "NetworkType", platform::RegType::Sz, "1", 1);
+
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const auto devices = platform::GetPresentDevices();
+    ASSERT_EQ(devices.instanceKeys.size(), 1u);
+    const auto driver = hive.readValue(devices.instanceKeys[0], "Driver");
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(std::string(driver->data.begin(), driver->data.end()),
+              std::string("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0001\0", 44));
+    EXPECT_TRUE(hive.readValue(classKey, "NetCfgInstanceId"));
+
+    json status = json::object();
+    for (int i = 0; i < 50 && status.value("connection_state", 0) != 15; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = Status();
+    }
+    EXPECT_EQ(status["connection_state"], 15);
+    EXPECT_EQ(status["ssid"], "Orchard");
+    EXPECT_EQ(status["bssid"], "00:50:18:2a:11:01");
+    EXPECT_EQ(status["region"], 1);
+
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_FALSE(Present()) << "a stopped driver's device is gone";
+    EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/K9172Wlan"));
+}
+
+TEST_F(SimDaemonTest, ControlCommandsCheckTheirInput)
+{
+    EXPECT_EQ(Sim({"status"}).exitCode, 1) << "no daemon";
+    EXPECT_NE(Sim({"status"}).err.find("no simulator is running"), std::string::npos);
+
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+    } rows[] = {
+        {{"set", "region", "5"}, 0},
+        {{"set", "region", "x"}, 1},
+        {{"set", "zc-flags", "0x4000"}, 0},
+        {{"network", "add", R"({"bssid": "00:50:18:00:00:09", "ssid": "New", "kind": "AP", "channel": 2,
+           "privacy": false, "wpa": false, "signal": 30, "link_quality": 60})"},
+         0},
+        {{"network", "add", R"({"bssid": "nope"})"}, 1},
+        {{"network", "remove", "00:50:18:00:00:09"}, 0},
+        {{"network", "remove", "00:50:18:00:00:09"}, 1},
+        {{"dance"}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        const auto result = Sim(row.args);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        if (row.exitCode != 0) {
+            EXPECT_FALSE(result.err.empty());
+        }
+    }
+    EXPECT_EQ(Status()["region"], 5);
+    std::string error;
+    const auto demo = sim::LoadWorld(testing_support::DemoWorldPath(), &error);
+    ASSERT_TRUE(demo) << error;
+    auto flags = platform::GetHive(platform::RootKey::LocalMachine)
+                     .readValue(std::string(sim::kZeroConfigRoot) + sim::NetCfgInstanceId(*demo), "ControlFlags");
+    ASSERT_TRUE(flags) << "zc-flags writes the Zero Configuration key";
+    EXPECT_EQ(flags->data, (std::vector<uint8_t> {0x00, 0x40, 0x00, 0x00}));
+}
+
+TEST_F(SimDaemonTest, MalformedWorldIsRefused)
+{
+    testing_support::WriteFile(runtime.root() + "/bad.json", R"({"mac": "00:0a:91:72:a0:01"})");
+    const auto result = Sim({"run", "--world", runtime.root() + "/bad.json"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("driver_version"), std::string::npos) << result.err;
+}
+
+} // namespace
