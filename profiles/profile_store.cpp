@@ -1,0 +1,85 @@
+#include "profiles/profile_store.h"
+
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace profiles {
+namespace {
+
+using platform::GetHive;
+using platform::Hive;
+using platform::RegResult;
+using platform::RegType;
+using platform::RootKey;
+
+std::string g_company = "Orvex Wireless";
+std::string g_application = "k9172ui";
+
+// Opens the section's key, creating it (and the application key) when missing.
+std::string SectionKey(const std::string& section)
+{
+    const std::string key = StoreKey() + "\\" + section;
+    Hive& hive = GetHive(RootKey::CurrentUser);
+    // Looked up first so that a read of an existing section takes no write lock.
+    if (!hive.keyExists(key))
+        hive.createKey(key);
+    return key;
+}
+
+} // namespace
+
+void SetRegistryRoot(const std::string& company, const std::string& applicationName)
+{
+    g_company = company;
+    g_application = applicationName;
+}
+
+const std::string& ApplicationName()
+{
+    return g_application;
+}
+
+std::string StoreKey()
+{
+    return "software\\" + g_company + "\\" + g_application;
+}
+
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
+{
+    const auto value = GetHive(RootKey::CurrentUser).readValue(SectionKey(section), entry);
+    if (!value || value->type != RegType::Dword || value->data.size() != 4)
+        return defaultValue;
+    const auto& d = value->data;
+    return static_cast<int>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24);
+}
+
+std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue)
+{
+    const auto value = GetHive(RootKey::CurrentUser).readValue(SectionKey(section), entry);
+    if (!value || value->type != RegType::Sz)
+        return defaultValue;
+    return std::string(value->data.begin(), std::find(value->data.begin(), value->data.end(), 0));
+}
+
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    const auto number = static_cast<uint32_t>(value);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                              static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+    return GetHive(RootKey::CurrentUser).setValue(SectionKey(section), entry, RegType::Dword, bytes, 4) ==
+           RegResult::Ok;
+}
+
+bool WriteProfileString(const std::string& section, const std::string& entry, const char* value)
+{
+    Hive& hive = GetHive(RootKey::CurrentUser);
+    const std::string key = SectionKey(section);
+    if (!value)
+        return hive.deleteValue(key, entry) == RegResult::Ok;
+    return hive.setValue(key, entry, RegType::Sz, value, static_cast<uint32_t>(std::strlen(value) + 1)) ==
+           RegResult::Ok;
+}
+
+} // namespace profiles

@@ -1,0 +1,30 @@
+#pragma once
+// The per-user profile store: sections of integers and texts under
+// HKEY_CURRENT_USER\software\<registry root>\<application name>.
+
+#include <string>
+
+namespace profiles {
+
+// Set once at start-up: the company key and the program's name.
+void SetRegistryRoot(const std::string& company, const std::string& applicationName);
+const std::string& ApplicationName();
+// The store's key path within the user hive.
+std::string StoreKey();
+
+// Reads fall back to their defaults whenever the value cannot be read; writes report success, which no caller
+// has to check. A section is "Name" or "Name\Sub"; opening one creates its key.
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue = {});
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+// A null text deletes the value.
+bool WriteProfileString(const std::string& section, const std::string& entry, const char* value);
+
+// The section of one profile.
+inline std::string ProfileSection(const std::string& name)
+{
+    return "Profile\\" + name;
+}
+
+} // namespace profiles
