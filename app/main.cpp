@@ -1,15 +1,31 @@
-// k9172ui: the configuration utility. Until the property sheet lands this shows its empty main window.
+// k9172ui: the configuration utility for K9172A wireless adapters.
+
+#include "app/k9172ui_app.h"
 
 #include <QApplication>
-#include <QLabel>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("K9172A adapter configuration"));
-    window.setWindowTitle(QStringLiteral("Orvex K9172A Windows Configuration Utility"));
-    window.setMinimumSize(420, 300);
-    window.setAlignment(Qt::AlignCenter);
-    window.show();
-    return app.exec();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: k9172ui [s | r]\n"
+                        "  Lives in the notification area and configures the K9172A wireless adapter.\n"
+                        "  A command line ending in s starts with the window shown; one ending in r closes\n"
+                        "  the running instance. A second start shows the running instance's window.\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("k9172ui 0.50.224.2004\n");
+            return 0;
+        }
+    }
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    CK9172uiApp app(std::vector<std::string>(argv, argv + argc));
+    QApplication::setApplicationName(QString::fromStdString(app.applicationName()));
+    app.InitInstance();
+    return app.exitCode();
 }

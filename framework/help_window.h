@@ -1,0 +1,11 @@
+#pragma once
+// Help by context number: a window of its own showing the help page of that context.
+
+namespace framework {
+
+// Shows the page of the context, or the general page when there is none for it.
+void ShowHelp(int context);
+// The context shown last (0 before any); for tests.
+int LastHelpContext();
+
+} // namespace framework

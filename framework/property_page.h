@@ -1,0 +1,44 @@
+#pragma once
+// A page of a property sheet. Its widgets are created when the page is first shown; OnInitDialog runs then.
+
+#include "framework/layout.h"
+#include "framework/window.h"
+
+namespace framework {
+
+class DataExchange;
+class PropertySheet;
+
+class PropertyPage : public Window
+{
+public:
+    PropertyPage(int dialogId, LayoutBuilder layout, QString title);
+
+    int dialogId() const { return m_dialogId; }
+    const QString& title() const { return m_title; }
+    PropertySheet* sheet() const { return m_sheet; }
+
+    virtual bool OnInitDialog();
+    virtual bool OnSetActive();
+    // Leaving the page: the data exchange validates; false keeps the page.
+    virtual bool OnKillActive();
+    // OK or Apply, on every page that was created.
+    virtual bool OnApply();
+    virtual void OnCancel();
+    virtual void DoDataExchange(DataExchange& exchange);
+    bool UpdateData(bool saveAndValidate);
+    void SetModified(bool changed = true);
+
+    // The sheet's side.
+    void setSheet(PropertySheet* sheet) { m_sheet = sheet; }
+    void create(QWidget* container);
+    void destroy();
+
+private:
+    int m_dialogId;
+    LayoutBuilder m_layout;
+    QString m_title;
+    PropertySheet* m_sheet = nullptr;
+};
+
+} // namespace framework

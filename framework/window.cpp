@@ -1,0 +1,426 @@
+#include "framework/window.h"
+
+#include "framework/control_ids.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace framework {
+namespace {
+
+bool g_manualTimers = false;
+
+QString WithoutMnemonic(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed();
+}
+
+QString OwnText(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    return {};
+}
+
+} // namespace
+
+Window::Window() : m_dispatcher(std::make_unique<QObject>())
+{
+}
+
+Window::~Window() = default;
+
+void Window::SetManualTimers(bool manual)
+{
+    g_manualTimers = manual;
+}
+
+void Window::attach(QWidget* host)
+{
+    m_host = host;
+    m_items.clear();
+    const auto widgets = host->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        const QVariant id = widget->property(kControlIdProperty);
+        if (id.isValid())
+            m_items.insert(id.toInt(), widget);
+    }
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        connectNotifications(it.key(), it.value());
+    // Every control is announced by a name: its label's text, else its own text.
+    for (QLabel* label : host->findChildren<QLabel*>()) {
+        if (label->buddy() && label->buddy()->accessibleName().isEmpty())
+            label->buddy()->setAccessibleName(WithoutMnemonic(label->text()));
+    }
+    for (QWidget* widget : widgets) {
+        if (!widget->accessibleName().isEmpty())
+            continue;
+        const QString own = WithoutMnemonic(OwnText(widget));
+        if (!own.isEmpty())
+            widget->setAccessibleName(own);
+        else if (!widget->toolTip().isEmpty())
+            widget->setAccessibleName(widget->toolTip());
+    }
+}
+
+void Window::connectNotifications(int id, QWidget* widget)
+{
+    QObject* context = m_dispatcher.get();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QObject::connect(button, &QAbstractButton::clicked, context, [this, id] { OnCommand(id, BN_CLICKED); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QObject::connect(edit, &QLineEdit::textEdited, context, [this, id] { OnCommand(id, EN_CHANGE); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QObject::connect(combo, &QComboBox::activated, context, [this, id] { OnCommand(id, CBN_SELCHANGE); });
+        if (combo->lineEdit())
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, context,
+                             [this, id] { OnCommand(id, CBN_EDITCHANGE); });
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        QObject::connect(list, &QListWidget::itemSelectionChanged, context, [this, id] { OnCommand(id, LBN_SELCHANGE); });
+    } else if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
+        QObject::connect(view, &QTreeWidget::itemSelectionChanged, context,
+                         [this, id] { OnCommand(id, LVN_ITEMCHANGED); });
+    }
+}
+
+void Window::OnCommand(int, int)
+{
+}
+
+void Window::detach()
+{
+    m_host = nullptr;
+    m_items.clear();
+}
+
+QWidget* Window::item(int id) const
+{
+    const auto it = m_items.constFind(id);
+    return it == m_items.constEnd() ? nullptr : it->data();
+}
+
+bool Window::hasItem(int id) const
+{
+    return item(id) != nullptr;
+}
+
+QString Window::itemText(int id) const
+{
+    QWidget* widget = item(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->currentText();
+    if (auto* spin = qobject_cast<QSpinBox*>(widget))
+        return spin->text();
+    return OwnText(widget);
+}
+
+void Window::setItemText(int id, const QString& text)
+{
+    QWidget* widget = item(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // Texts from the adapter are shown as they are, never as markup.
+        if (label->text() != text)
+            label->setText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (combo->isEditable())
+            combo->setEditText(text);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(text.toInt());
+    }
+}
+
+void Window::enableItem(int id, bool enable)
+{
+    if (QWidget* widget = item(id))
+        widget->setEnabled(enable);
+}
+
+bool Window::isItemEnabled(int id) const
+{
+    QWidget* widget = item(id);
+    return widget && widget->isEnabled();
+}
+
+void Window::showItem(int id, bool show)
+{
+    if (QWidget* widget = item(id))
+        widget->setVisible(show);
+}
+
+bool Window::isItemVisible(int id) const
+{
+    QWidget* widget = item(id);
+    return widget && !widget->isHidden();
+}
+
+void Window::checkItem(int id, int state)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(item(id)))
+        button->setChecked(state == BST_CHECKED);
+}
+
+int Window::isItemChecked(int id) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(item(id));
+    return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void Window::setItemFocus(int id)
+{
+    if (QWidget* widget = item(id))
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::setItemSelection(int id, int start, int end)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(item(id))) {
+        const int last = end < 0 ? static_cast<int>(edit->text().size()) : end;
+        edit->setSelection(start, last - start);
+    } else if (auto* combo = qobject_cast<QComboBox*>(item(id)); combo && combo->lineEdit()) {
+        const int last = end < 0 ? static_cast<int>(combo->lineEdit()->text().size()) : end;
+        combo->lineEdit()->setSelection(start, last - start);
+    }
+}
+
+void Window::limitItemText(int id, int maxChars)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(item(id)))
+        edit->setMaxLength(maxChars);
+    else if (auto* combo = qobject_cast<QComboBox*>(item(id)); combo && combo->lineEdit())
+        combo->lineEdit()->setMaxLength(maxChars);
+}
+
+void Window::resetContent(int id)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        combo->clear();
+    else if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        list->clear();
+}
+
+int Window::addString(int id, const QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
+        combo->addItem(text);
+        return combo->count() - 1;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(item(id))) {
+        list->addItem(text);
+        return list->count() - 1;
+    }
+    return -1;
+}
+
+void Window::deleteString(int id, int index)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        combo->removeItem(index);
+    else if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        delete list->takeItem(index);
+}
+
+int Window::itemCount(int id) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        return list->count();
+    return 0;
+}
+
+int Window::currentSelection(int id) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        return list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+    return -1;
+}
+
+void Window::setCurrentSelection(int id, int index)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
+        combo->setCurrentIndex(index);
+    } else if (auto* list = qobject_cast<QListWidget*>(item(id))) {
+        list->setCurrentRow(index);
+        if (index < 0)
+            list->clearSelection();
+    }
+}
+
+QString Window::itemString(int id, int index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        return combo->itemText(index);
+    if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        return list->item(index) ? list->item(index)->text() : QString();
+    return {};
+}
+
+int Window::findStringExact(int id, const QString& text) const
+{
+    for (int i = 0, n = itemCount(id); i < n; ++i) {
+        if (itemString(id, i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Window::insertColumn(int id, int column, const QString& title, int width)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        return;
+    QStringList titles;
+    for (int i = 0; i < view->columnCount(); ++i)
+        titles << view->headerItem()->text(i);
+    titles.insert(qBound(0, column, static_cast<int>(titles.size())), title);
+    view->setColumnCount(static_cast<int>(titles.size()));
+    view->setHeaderLabels(titles);
+    view->setColumnWidth(column, width);
+}
+
+int Window::insertRow(int id, int row, const QString& text)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        return -1;
+    const int at = qBound(0, row, view->topLevelItemCount());
+    auto* entry = new QTreeWidgetItem(QStringList {text});
+    view->insertTopLevelItem(at, entry);
+    return at;
+}
+
+void Window::setRowText(int id, int row, int column, const QString& text)
+{
+    if (auto* view = qobject_cast<QTreeWidget*>(item(id)); view && view->topLevelItem(row))
+        view->topLevelItem(row)->setText(column, text);
+}
+
+QString Window::rowText(int id, int row, int column) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    return view && view->topLevelItem(row) ? view->topLevelItem(row)->text(column) : QString();
+}
+
+int Window::rowCount(int id) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    return view ? view->topLevelItemCount() : 0;
+}
+
+void Window::deleteAllRows(int id)
+{
+    if (auto* view = qobject_cast<QTreeWidget*>(item(id)))
+        view->clear();
+}
+
+int Window::selectedRow(int id) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view || view->selectedItems().isEmpty())
+        return -1;
+    return view->indexOfTopLevelItem(view->selectedItems().first());
+}
+
+void Window::selectRow(int id, int row)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        return;
+    view->clearSelection();
+    if (QTreeWidgetItem* entry = view->topLevelItem(row)) {
+        entry->setSelected(true);
+        view->setCurrentItem(entry);
+    }
+}
+
+void Window::setRange(int id, int low, int high)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
+        bar->setRange(low, high);
+    else if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
+        spin->setRange(qMin(low, high), qMax(low, high));
+}
+
+void Window::setPosition(int id, int position)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(item(id))) {
+        if (bar->value() != position)
+            bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
+    } else if (auto* spin = qobject_cast<QSpinBox*>(item(id))) {
+        spin->setValue(position);
+    }
+}
+
+int Window::position(int id) const
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
+        return bar->value();
+    if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
+        return spin->value();
+    return 0;
+}
+
+void Window::SetTimer(int id, int milliseconds)
+{
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer(m_dispatcher.get());
+        QObject::connect(timer, &QTimer::timeout, m_dispatcher.get(), [this, id] { OnTimer(id); });
+    }
+    timer->setInterval(milliseconds);
+    if (!g_manualTimers)
+        timer->start();
+}
+
+void Window::KillTimer(int id)
+{
+    if (QTimer* timer = m_timers.take(id))
+        delete timer;
+}
+
+bool Window::hasTimer(int id) const
+{
+    return m_timers.contains(id);
+}
+
+void Window::OnTimer(int)
+{
+}
+
+void Window::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    QMetaObject::invokeMethod(
+        m_dispatcher.get(), [this, message, wParam, lParam] { OnMessage(message, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
+intptr_t Window::OnMessage(unsigned, uintptr_t, intptr_t)
+{
+    return 0;
+}
+
+} // namespace framework

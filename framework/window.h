@@ -1,0 +1,112 @@
+#pragma once
+// The base of every window of the system: its controls by numeric id, timers by id, and messages.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class QTimer;
+#include <QWidget>
+
+namespace framework {
+
+// Notification codes passed with OnCommand.
+constexpr int BN_CLICKED = 0;
+constexpr int CBN_SELCHANGE = 1;
+constexpr int LBN_SELCHANGE = 1;
+constexpr int CBN_EDITCHANGE = 5;
+constexpr int EN_CHANGE = 0x300;
+constexpr int LVN_ITEMCHANGED = 0x1000;
+
+class Window
+{
+public:
+    Window();
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The window exists once its widgets were created.
+    bool isCreated() const { return m_host != nullptr; }
+    QWidget* host() const { return m_host; }
+    bool hasItem(int id) const;
+
+    QString itemText(int id) const;
+    void setItemText(int id, const QString& text);
+    void enableItem(int id, bool enable);
+    bool isItemEnabled(int id) const;
+    void showItem(int id, bool show);
+    bool isItemVisible(int id) const;
+    void checkItem(int id, int state);
+    int isItemChecked(int id) const;
+    void setItemFocus(int id);
+    // Selects characters start..end of an edit field (-1 to the end).
+    void setItemSelection(int id, int start, int end);
+    void limitItemText(int id, int maxChars);
+
+    // Combo boxes and list boxes.
+    void resetContent(int id);
+    int addString(int id, const QString& text);
+    void deleteString(int id, int index);
+    int itemCount(int id) const;
+    int currentSelection(int id) const;
+    void setCurrentSelection(int id, int index);
+    QString itemString(int id, int index) const;
+    int findStringExact(int id, const QString& text) const;
+
+    // List views.
+    void insertColumn(int id, int column, const QString& title, int width);
+    int insertRow(int id, int row, const QString& text);
+    void setRowText(int id, int row, int column, const QString& text);
+    QString rowText(int id, int row, int column) const;
+    int rowCount(int id) const;
+    void deleteAllRows(int id);
+    int selectedRow(int id) const;
+    void selectRow(int id, int row);
+
+    // Progress bars and up-down controls.
+    void setRange(int id, int low, int high);
+    void setPosition(int id, int position);
+    int position(int id) const;
+
+    // Timers by id; on each tick OnTimer(id) runs on the user-interface thread.
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    bool hasTimer(int id) const;
+    virtual void OnTimer(int id);
+
+    // Posts a message from any thread; messages to one window arrive in the order posted, on the
+    // user-interface thread, through OnMessage. Messages to a window that is gone are dropped.
+    void PostMessage(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    virtual intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+
+    // A control's notification: a button clicked, an edit changed, a list selection changed.
+    virtual void OnCommand(int id, int notification);
+
+    // Test hook: timers no longer tick by themselves; tests fire them.
+    static void SetManualTimers(bool manual);
+    // The widget of a control, for the framework and for tests that click and type into it.
+    QWidget* itemWidget(int id) const { return item(id); }
+
+protected:
+    // Called by subclasses once they created their widgets: indexes the controls, names them for
+    // accessibility.
+    void attach(QWidget* host);
+    void detach();
+    QWidget* item(int id) const;
+
+private:
+    void connectNotifications(int id, QWidget* widget);
+
+    QPointer<QWidget> m_host;
+    mutable QHash<int, QPointer<QWidget>> m_items;
+    std::unique_ptr<QObject> m_dispatcher;
+    QHash<int, QTimer*> m_timers;
+};
+
+} // namespace framework

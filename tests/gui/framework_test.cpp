@@ -1,0 +1,326 @@
+// The window framework: lazy pages, validation on leaving a page, OK and Apply, controls by id, timers,
+// posted messages and accessible names.
+
+#include "framework/data_exchange.h"
+#include "framework/dialog.h"
+#include "framework/message_box.h"
+#include "framework/property_page.h"
+#include "framework/property_sheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <thread>
+
+using namespace framework;
+
+namespace {
+
+constexpr int kNumber = 1001;
+constexpr int kName = 1002;
+constexpr int kCheck = 1003;
+constexpr int kCombo = 1004;
+constexpr int kButton = 1005;
+
+void Tag(QWidget* widget, int id)
+{
+    widget->setProperty(kControlIdProperty, id);
+}
+
+void BuildForm(QWidget* host)
+{
+    auto* layout = new QFormLayout(host);
+    auto* number = new QLineEdit(host);
+    Tag(number, kNumber);
+    auto* numberLabel = new QLabel(QStringLiteral("&Beacon Interval"), host);
+    numberLabel->setBuddy(number);
+    layout->addRow(numberLabel, number);
+    auto* name = new QLineEdit(host);
+    Tag(name, kName);
+    auto* nameLabel = new QLabel(QStringLiteral("SSID"), host);
+    nameLabel->setBuddy(name);
+    layout->addRow(nameLabel, name);
+    auto* check = new QCheckBox(QStringLiteral("&Encryption"), host);
+    Tag(check, kCheck);
+    layout->addRow(check);
+    auto* combo = new QComboBox(host);
+    Tag(combo, kCombo);
+    combo->setToolTip(QStringLiteral("Rate"));
+    layout->addRow(combo);
+    auto* button = new QPushButton(QStringLiteral("&Search"), host);
+    Tag(button, kButton);
+    layout->addRow(button);
+}
+
+class FormPage final : public PropertyPage
+{
+public:
+    explicit FormPage(QString title) : PropertyPage(200, BuildForm, std::move(title)) {}
+
+    bool OnInitDialog() override
+    {
+        ++inits;
+        return PropertyPage::OnInitDialog();
+    }
+    bool OnApply() override
+    {
+        ++applies;
+        return true;
+    }
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.Text(kNumber, number);
+        dx.MinMaxInt(kNumber, number, 1, 10);
+        dx.Text(kName, name);
+        dx.MaxChars(kName, name, 8);
+        dx.Check(kCheck, checked);
+    }
+    void OnCommand(int id, int notification) override { commands.append({id, notification}); }
+
+    int inits = 0;
+    int applies = 0;
+    int number = 5;
+    QString name = QStringLiteral("ANY");
+    int checked = 0;
+    QList<QPair<int, int>> commands;
+};
+
+class CountingWindow final : public Window
+{
+public:
+    void OnTimer(int id) override { ticks.append(id); }
+    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t) override
+    {
+        if (message == WM_USER + 1)
+            received.append(static_cast<int>(wParam));
+        return 0;
+    }
+    QList<int> ticks;
+    QList<int> received;
+};
+
+class FormDialog final : public Dialog
+{
+public:
+    FormDialog() : Dialog(300, BuildForm) {}
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.Text(kNumber, number);
+        dx.MinMaxInt(kNumber, number, 1, 10);
+    }
+    int number = 3;
+};
+
+} // namespace
+
+class FrameworkTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        prompts.clear();
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
+            prompts.append(text);
+            return IDOK;
+        });
+    }
+    void cleanup() { SetMessageBoxHook({}); }
+
+    void pagesAreCreatedWhenFirstShown()
+    {
+        FormPage first(QStringLiteral("One")), second(QStringLiteral("Two"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        sheet.Create();
+        QVERIFY(first.isCreated());
+        QVERIFY(!second.isCreated());
+        QCOMPARE(first.inits, 1);
+        QCOMPARE(first.itemText(kNumber), QStringLiteral("5"));
+
+        sheet.SetActivePage(1);
+        QVERIFY(second.isCreated());
+        QCOMPARE(second.inits, 1);
+        sheet.SetActivePage(0);
+        sheet.SetActivePage(1);
+        QCOMPARE(second.inits, 1);
+    }
+
+    void okAppliesOnlyCreatedPages()
+    {
+        FormPage first(QStringLiteral("One")), second(QStringLiteral("Two"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        QTimer::singleShot(0, [&] {
+            first.setItemText(kNumber, QStringLiteral("7"));
+            QTest::mouseClick(sheet.itemWidget(IDOK), Qt::LeftButton);
+        });
+        QCOMPARE(sheet.DoModal(), IDOK);
+        QCOMPARE(first.applies, 1);
+        QCOMPARE(second.applies, 0);
+        QCOMPARE(first.number, 7);
+    }
+
+    void cancelEndsWithCancel()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        QTimer::singleShot(0, [&] { QTest::mouseClick(sheet.itemWidget(IDCANCEL), Qt::LeftButton); });
+        QCOMPARE(sheet.DoModal(), IDCANCEL);
+        QCOMPARE(page.applies, 0);
+    }
+
+    void leavingAPageValidatesIt_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("not a number") << "abc" << "ANY" << "Please enter an integer.";
+        QTest::newRow("out of range") << "42" << "ANY" << "Please enter an integer between 1 and 10.";
+        QTest::newRow("too long") << "4" << "ABCDEFGHIJ" << "Please enter no more than 8 characters.";
+        QTest::newRow("valid") << "10" << "ABCDEFGH" << "";
+    }
+
+    void leavingAPageValidatesIt()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(QString, prompt);
+        FormPage first(QStringLiteral("One")), second(QStringLiteral("Two"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        sheet.Create();
+        first.setItemText(kNumber, number);
+        // Loading set the 8-character limit on the field; type past it as a user pasting would not.
+        qobject_cast<QLineEdit*>(first.itemWidget(kName))->setMaxLength(100);
+        first.setItemText(kName, name);
+        sheet.SetActivePage(1);
+        if (prompt.isEmpty()) {
+            QCOMPARE(sheet.GetActiveIndex(), 1);
+            QVERIFY(prompts.isEmpty());
+        } else {
+            QCOMPARE(sheet.GetActiveIndex(), 0);
+            QCOMPARE(prompts, QStringList {prompt});
+            QVERIFY(!second.isCreated());
+        }
+    }
+
+    void okStaysWhenTheActivePageFailsValidation()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        page.setItemText(kNumber, QStringLiteral("0"));
+        QVERIFY(!sheet.OnOK());
+        QCOMPARE(page.applies, 0);
+        QCOMPARE(prompts.size(), 1);
+    }
+
+    void controlsByIdAndTheirNotifications()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        page.enableItem(kName, false);
+        QVERIFY(!page.isItemEnabled(kName));
+        page.showItem(kCheck, false);
+        QVERIFY(!page.isItemVisible(kCheck));
+        page.checkItem(kCheck, BST_CHECKED);
+        QCOMPARE(page.isItemChecked(kCheck), BST_CHECKED);
+        page.addString(kCombo, QStringLiteral("Auto Rate"));
+        page.addString(kCombo, QStringLiteral("11 M"));
+        page.setCurrentSelection(kCombo, 1);
+        QCOMPARE(page.currentSelection(kCombo), 1);
+        QCOMPARE(page.findStringExact(kCombo, QStringLiteral("11 m")), 1);
+        QCOMPARE(page.itemString(kCombo, 0), QStringLiteral("Auto Rate"));
+        QVERIFY(!page.hasItem(9999));
+        QCOMPARE(page.itemText(9999), QString());
+
+        QTest::mouseClick(page.itemWidget(kButton), Qt::LeftButton);
+        QTest::keyClicks(page.itemWidget(kNumber), QStringLiteral("1"));
+        QCOMPARE(page.commands.first(), qMakePair(kButton, BN_CLICKED));
+        QCOMPARE(page.commands.last(), qMakePair(kNumber, EN_CHANGE));
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        QCOMPARE(page.itemWidget(kNumber)->accessibleName(), QStringLiteral("Beacon Interval"));
+        QCOMPARE(page.itemWidget(kName)->accessibleName(), QStringLiteral("SSID"));
+        QCOMPARE(page.itemWidget(kCheck)->accessibleName(), QStringLiteral("Encryption"));
+        QCOMPARE(page.itemWidget(kCombo)->accessibleName(), QStringLiteral("Rate"));
+        QCOMPARE(sheet.itemWidget(IDOK)->accessibleName(), QStringLiteral("OK"));
+    }
+
+    void timersTickByIdUntilKilled()
+    {
+        CountingWindow window;
+        window.SetTimer(7, 5);
+        QTRY_VERIFY(window.ticks.size() >= 2);
+        QVERIFY(window.ticks.count(7) == window.ticks.size());
+        window.KillTimer(7);
+        const auto seen = window.ticks.size();
+        QTest::qWait(30);
+        QCOMPARE(window.ticks.size(), seen);
+
+        Window::SetManualTimers(true);
+        window.SetTimer(8, 1);
+        QTest::qWait(20);
+        QCOMPARE(window.ticks.size(), seen);
+        QVERIFY(window.hasTimer(8));
+        Window::SetManualTimers(false);
+    }
+
+    void postedMessagesArriveInOrderOnTheUserInterfaceThread()
+    {
+        CountingWindow window;
+        std::thread worker([&] {
+            for (int i = 0; i < 200; ++i)
+                window.PostMessage(WM_USER + 1, static_cast<uintptr_t>(i));
+        });
+        worker.join();
+        QTRY_COMPARE(window.received.size(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(window.received[i], i);
+    }
+
+    void dialogOkValidatesAndCancelLeaves()
+    {
+        FormDialog dialog;
+        QTimer::singleShot(0, [&] {
+            dialog.setItemText(kNumber, QStringLiteral("99"));
+            dialog.OnOK();
+            QVERIFY(dialog.isCreated());
+            dialog.setItemText(kNumber, QStringLiteral("9"));
+            dialog.OnOK();
+        });
+        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(dialog.number, 9);
+        QCOMPARE(prompts, QStringList {QStringLiteral("Please enter an integer between 1 and 10.")});
+
+        QTimer::singleShot(0, [&] { dialog.OnCancel(); });
+        QCOMPARE(dialog.DoModal(), IDCANCEL);
+    }
+
+private:
+    QStringList prompts;
+};
+
+QTEST_MAIN(FrameworkTest)
+#include "framework_test.moc"
