@@ -76,6 +76,7 @@ void PropertySheet::Create()
     auto* layout = new QVBoxLayout(m_dialog.get());
     m_tabs = new QTabWidget(m_dialog.get());
     m_tabs->setAccessibleName(m_caption);
+    m_tabs->setUsesScrollButtons(false);
     layout->addWidget(m_tabs);
     for (PropertyPage* page : m_pages) {
         auto* container = new QWidget(m_tabs);

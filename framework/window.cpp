@@ -1,6 +1,7 @@
 #include "framework/window.h"
 
 #include "framework/control_ids.h"
+#include "framework/ip_address_edit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -94,6 +95,8 @@ void Window::connectNotifications(int id, QWidget* widget)
     } else if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
         QObject::connect(view, &QTreeWidget::itemSelectionChanged, context,
                          [this, id] { OnCommand(id, LVN_ITEMCHANGED); });
+    } else if (auto* address = qobject_cast<IpAddressEdit*>(widget)) {
+        QObject::connect(address, &IpAddressEdit::edited, context, [this, id] { OnCommand(id, EN_CHANGE); });
     }
 }
 
@@ -382,6 +385,25 @@ int Window::position(int id) const
     if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
         return spin->value();
     return 0;
+}
+
+int Window::address(int id, uint32_t* address) const
+{
+    *address = 0;
+    auto* edit = qobject_cast<IpAddressEdit*>(item(id));
+    return edit ? edit->address(address) : 0;
+}
+
+void Window::setAddress(int id, uint32_t address)
+{
+    if (auto* edit = qobject_cast<IpAddressEdit*>(item(id)))
+        edit->setAddress(address);
+}
+
+void Window::clearAddress(int id)
+{
+    if (auto* edit = qobject_cast<IpAddressEdit*>(item(id)))
+        edit->clear();
 }
 
 void Window::SetTimer(int id, int milliseconds)

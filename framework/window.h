@@ -74,6 +74,11 @@ public:
     void setPosition(int id, int position);
     int position(int id) const;
 
+    // IP address controls: the address in host order; the result counts the fields that are not blank.
+    int address(int id, uint32_t* address) const;
+    void setAddress(int id, uint32_t address);
+    void clearAddress(int id);
+
     // Timers by id; on each tick OnTimer(id) runs on the user-interface thread.
     void SetTimer(int id, int milliseconds);
     void KillTimer(int id);

@@ -110,12 +110,13 @@ void SimDaemon::run()
         }
         if (poll(fds, count, timeout) < 0 && errno != EINTR)
             break;
+        // The held handle first: a client that closes and reopens at once must find it closed.
+        if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            readDevice();
         if (fds[0].revents & POLLIN)
             acceptDevice();
         if (fds[1].revents & POLLIN)
             serveControl();
-        if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
-            readDevice();
     }
     if (m_plugged)
         RegisterDevice(m_adapter.world(), false);
@@ -126,6 +127,12 @@ void SimDaemon::acceptDevice()
     const int fd = platform::AcceptSameUser(m_deviceListener, platform::kDeviceTimeoutMs);
     if (fd < 0)
         return;
+    if (m_device >= 0) {
+        // The holder may have closed its handle just before this open: its end of stream is queued already.
+        char peek = 0;
+        if (recv(m_device, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            closeDevice("close");
+    }
     if (!m_plugged || m_device >= 0) {
         // Share mode 0: the driver serves one handle at a time, and none while unplugged.
         logEvent("refused");

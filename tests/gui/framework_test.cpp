@@ -2,6 +2,7 @@
 // posted messages and accessible names.
 
 #include "framework/data_exchange.h"
+#include "framework/ip_address_edit.h"
 #include "framework/dialog.h"
 #include "framework/message_box.h"
 #include "framework/property_page.h"
@@ -12,7 +13,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +30,9 @@ constexpr int kName = 1002;
 constexpr int kCheck = 1003;
 constexpr int kCombo = 1004;
 constexpr int kButton = 1005;
+constexpr int kAddress = 1006;
+constexpr int kList = 1007;
+constexpr int kBar = 1008;
 
 void Tag(QWidget* widget, int id)
 {
@@ -56,6 +62,16 @@ void BuildForm(QWidget* host)
     auto* button = new QPushButton(QStringLiteral("&Search"), host);
     Tag(button, kButton);
     layout->addRow(button);
+    auto* address = new IpAddressEdit(host);
+    Tag(address, kAddress);
+    layout->addRow(QStringLiteral("IP Address"), address);
+    auto* list = new QTreeWidget(host);
+    list->setColumnCount(0);
+    Tag(list, kList);
+    layout->addRow(list);
+    auto* bar = new QProgressBar(host);
+    Tag(bar, kBar);
+    layout->addRow(bar);
 }
 
 class FormPage final : public PropertyPage
@@ -255,6 +271,48 @@ private slots:
         QCOMPARE(page.commands.last(), qMakePair(kNumber, EN_CHANGE));
     }
 
+    void addressesListViewsAndBars()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        uint32_t address = 1;
+        QCOMPARE(page.address(kAddress, &address), 0);
+        QCOMPARE(address, 0u);
+        page.setAddress(kAddress, 0xC0A80102);
+        QCOMPARE(page.address(kAddress, &address), 4);
+        QCOMPARE(address, 0xC0A80102u);
+        auto* edit = qobject_cast<IpAddressEdit*>(page.itemWidget(kAddress));
+        edit->field(3)->clear();
+        QCOMPARE(page.address(kAddress, &address), 3);
+        QTest::keyClicks(edit->field(3), QStringLiteral("999"));
+        QCOMPARE(edit->field(3)->text(), QStringLiteral("99")); // a field holds 0 to 255
+        QCOMPARE(page.commands.last(), qMakePair(kAddress, EN_CHANGE));
+        page.clearAddress(kAddress);
+        QCOMPARE(page.address(kAddress, &address), 0);
+
+        page.insertColumn(kList, 0, QStringLiteral("SSID"), 80);
+        page.insertColumn(kList, 1, QStringLiteral("BSSID"), 120);
+        QCOMPARE(page.insertRow(kList, 0, QStringLiteral("Orchard")), 0);
+        QCOMPARE(page.insertRow(kList, 0, QStringLiteral("Millhouse")), 0);
+        page.setRowText(kList, 1, 1, QStringLiteral("00:50:18:2A:11:01"));
+        QCOMPARE(page.rowCount(kList), 2);
+        QCOMPARE(page.rowText(kList, 1, 0), QStringLiteral("Orchard"));
+        QCOMPARE(page.rowText(kList, 1, 1), QStringLiteral("00:50:18:2A:11:01"));
+        QCOMPARE(page.selectedRow(kList), -1);
+        page.selectRow(kList, 1);
+        QCOMPARE(page.selectedRow(kList), 1);
+        page.deleteAllRows(kList);
+        QCOMPARE(page.rowCount(kList), 0);
+
+        page.setRange(kBar, 0, 100);
+        page.setPosition(kBar, 75);
+        QCOMPARE(page.position(kBar), 75);
+        page.setPosition(kBar, -4);
+        QCOMPARE(page.position(kBar), 0);
+    }
+
     void everyControlHasAnAccessibleName()
     {
         FormPage page(QStringLiteral("One"));
@@ -266,6 +324,7 @@ private slots:
         QCOMPARE(page.itemWidget(kCheck)->accessibleName(), QStringLiteral("Encryption"));
         QCOMPARE(page.itemWidget(kCombo)->accessibleName(), QStringLiteral("Rate"));
         QCOMPARE(sheet.itemWidget(IDOK)->accessibleName(), QStringLiteral("OK"));
+        QCOMPARE(page.itemWidget(kAddress)->accessibleName(), QStringLiteral("IP Address"));
     }
 
     void timersTickByIdUntilKilled()

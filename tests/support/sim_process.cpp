@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,59 @@ CommandResult Reg(const std::vector<std::string>& args)
 std::string DemoWorldPath()
 {
     return std::string(K9172_SOURCE_DIR) + "/sim/worlds/demo.json";
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    auto argv = Argv(args);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        m_pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (running()) {
+        kill(m_pid, SIGCONT);
+        kill(m_pid, SIGTERM);
+        if (wait(5000) < 0) {
+            kill(m_pid, SIGKILL);
+            wait(5000);
+        }
+    }
+}
+
+bool ChildProcess::running()
+{
+    return wait(0) == -1 && m_pid > 0;
+}
+
+void ChildProcess::signal(int number)
+{
+    if (m_pid > 0)
+        kill(m_pid, number);
+}
+
+int ChildProcess::wait(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return m_exitCode;
+    for (int waited = 0;; waited += 10) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_pid = -1;
+            return m_exitCode;
+        }
+        if (waited >= timeoutMs)
+            return -1;
+        usleep(10 * 1000);
+    }
 }
 
 SimProcess::SimProcess(const std::vector<std::string>& args)

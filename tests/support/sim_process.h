@@ -19,6 +19,26 @@ CommandResult Sim(const std::vector<std::string>& args);
 CommandResult Reg(const std::vector<std::string>& args);
 std::string DemoWorldPath();
 
+// A program started in the background with the test's environment; ended with SIGTERM if still running.
+class ChildProcess final
+{
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    int pid() const { return m_pid; }
+    bool running();
+    void signal(int number);
+    // Waits up to timeoutMs for the exit; returns the exit code, or -1 if it is still running.
+    int wait(int timeoutMs);
+
+private:
+    int m_pid = -1;
+    int m_exitCode = -1;
+};
+
 class SimProcess final
 {
 public:

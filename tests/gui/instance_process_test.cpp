@@ -1,0 +1,79 @@
+// The real k9172ui program and its start-up signals: one instance, a second start, r and a quoted r.
+
+#include "tests/support/sim_process.h"
+#include "tests/support/temp_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::RunCommand;
+
+class InstanceProcessTest : public ::testing::Test
+{
+protected:
+    testing_support::TempRuntime runtime;
+
+    // Waits until the running instance's window exists (its socket is there).
+    bool windowUp()
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock"))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+TEST_F(InstanceProcessTest, RWithNoInstanceExitsAtOnce)
+{
+    const auto result = RunCommand({K9172UI_PATH, "r"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock"));
+}
+
+TEST_F(InstanceProcessTest, SecondStartShowsAndRCloses)
+{
+    ChildProcess primary({K9172UI_PATH, "s"});
+    ASSERT_TRUE(windowUp());
+    EXPECT_EQ(RunCommand({K9172UI_PATH}).exitCode, 0);
+    // A quoted last argument ends in a quote: no close signal, only a show.
+    EXPECT_EQ(RunCommand({K9172UI_PATH, "stop r"}).exitCode, 0);
+    EXPECT_TRUE(primary.running());
+
+    EXPECT_EQ(RunCommand({K9172UI_PATH, "r"}).exitCode, 0);
+    EXPECT_EQ(primary.wait(10000), 0);
+    EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock"));
+}
+
+TEST_F(InstanceProcessTest, StoppedInstanceIsNotTakenOver)
+{
+    ChildProcess primary({K9172UI_PATH, "s"});
+    ASSERT_TRUE(windowUp());
+    primary.signal(SIGSTOP);
+    const auto result = RunCommand({K9172UI_PATH});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("does not answer"), std::string::npos) << result.err;
+    primary.signal(SIGCONT);
+    EXPECT_TRUE(primary.running());
+}
+
+TEST_F(InstanceProcessTest, HelpAndVersionAnswerFirst)
+{
+    ChildProcess primary({K9172UI_PATH, "s"});
+    ASSERT_TRUE(windowUp());
+    const auto help = RunCommand({K9172UI_PATH, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage"), std::string::npos);
+    EXPECT_EQ(RunCommand({K9172UI_PATH, "--version"}).exitCode, 0);
+    EXPECT_TRUE(primary.running());
+}
+
+} // namespace
