@@ -10,6 +10,7 @@
 #include "framework/message_box.h"
 #include "framework/resources.h"
 #include "platform/hive.h"
+#include "profiles/driver_parameters.h"
 #include "res/string_table.h"
 
 namespace {
@@ -188,9 +189,19 @@ void CK9172uiDlg::OnTimer(int id)
     showStoreNotices();
 }
 
+void CK9172uiDlg::ApplyActiveProfile()
+{
+    profiles::ApplyActiveProfile(m_record);
+}
+
 void CK9172uiDlg::DownloadSettings()
 {
     adapter::DownloadSettings(m_record);
+}
+
+void CK9172uiDlg::LoadDriverParameters()
+{
+    profiles::LoadDriverParameters(m_record);
 }
 
 void CK9172uiDlg::serveInstance()

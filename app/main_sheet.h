@@ -36,8 +36,11 @@ public:
     void OnDestroy() override;
     void OnTimer(int id) override;
 
-    // Sends the adapter settings record to the driver (after the active profile was applied).
+    // "Apply" is always these: the active profile into the adapter parameter key and the record, then the
+    // record to the driver.
+    void ApplyActiveProfile();
     void DownloadSettings();
+    void LoadDriverParameters();
     static int HelpContextForTab(int tab);
     char commandLineSignal() const;
 

@@ -2,6 +2,7 @@
 
 #include "adapter/driver_channel.h"
 #include "adapter/settings_download.h"
+#include "profiles/driver_parameters.h"
 #include "profiles/profile_store.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_runtime.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -102,6 +106,55 @@ TEST_F(SettingsDownloadTest, SendsTheRecordFieldByFieldThenApplies)
         EXPECT_EQ(log[i]["length"], expected[i].length);
         EXPECT_EQ(log[i]["data"], expected[i].data);
     }
+}
+
+TEST_F(SettingsDownloadTest, ApplyThenDownloadJoinsTheProfilesNetwork)
+{
+    testing_support::SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const std::string home = "HKCU\\software\\Orvex Wireless\\k9172ui\\Profile";
+    const std::vector<std::vector<std::string>> adds = {
+        {"add", home, "/v", "ActiveProfile", "/d", "Mill"},
+        {"add", home + "\\Mill", "/v", "valid", "/t", "REG_DWORD", "/d", "1"},
+        {"add", home + "\\Mill", "/v", "SSID", "/d", "Millhouse"},
+        {"add", home + "\\Mill", "/v", "NetworkType", "/t", "REG_DWORD", "/d", "1"},
+        {"add", home + "\\Mill", "/v", "SecurityEnable", "/t", "REG_DWORD", "/d", "1"},
+        {"add", home + "\\Mill", "/v", "KeyFormat", "/t", "REG_DWORD", "/d", "1"},
+        {"add", home + "\\Mill", "/v", "Key1", "/d", "1A2B3C4D5E"},
+    };
+    for (const auto& add : adds)
+        ASSERT_EQ(testing_support::Reg(add).exitCode, 0);
+    profiles::SetRegistryRoot("Orvex Wireless", "k9172ui");
+
+    profiles::AdapterSettings record;
+    testing::internal::CaptureStdout();
+    profiles::ApplyActiveProfile(record);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(adapter::DownloadSettings(record).sent);
+
+    std::map<std::string, std::string> key;
+    std::istringstream dump(testing_support::Reg({"dump", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class"}).out);
+    for (std::string line; std::getline(dump, line);) {
+        const json value = json::parse(line);
+        key[value["name"]] = value["type"].get<std::string>() + " " + value["data"].get<std::string>();
+    }
+    EXPECT_EQ(key["SSID"], "REG_SZ 4d696c6c686f757365");
+    EXPECT_EQ(key["NetworkType"], "REG_SZ 31");
+    EXPECT_EQ(key["WepControl"], "REG_SZ 31");
+    EXPECT_EQ(key["Key1"], "REG_BINARY 1a2b3c4d5e");
+    EXPECT_EQ(key["KeyInfo"], "REG_SZ 31");
+    EXPECT_EQ(key["TxRate"], "REG_SZ 3135");
+
+    json status;
+    for (int i = 0; i < 50; ++i) {
+        status = json::parse(Sim({"status"}).out);
+        if (status["connection_state"] == 15)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status["connection_state"], 15);
+    EXPECT_EQ(status["ssid"], "Millhouse");
+    EXPECT_EQ(status["wep_key_error"], false);
 }
 
 TEST_F(SettingsDownloadTest, NoAdapterSendsNothing)
