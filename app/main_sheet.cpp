@@ -34,7 +34,8 @@ CK9172uiDlg* TheMainSheet()
 }
 
 CK9172uiDlg::CK9172uiDlg(const QString& caption, std::string commandLine, std::string applicationName)
-    : PropertySheet(caption), m_commandLine(std::move(commandLine)), m_applicationName(std::move(applicationName))
+    : PropertySheet(caption), m_commandLine(std::move(commandLine)), m_applicationName(std::move(applicationName)),
+      m_tray([this](int mouseMessage) { OnTrayNotify(mouseMessage); })
 {
     AddPage(&m_statusPage);
     AddPage(&m_profilePage);
@@ -69,8 +70,7 @@ bool CK9172uiDlg::OnInitDialog()
     m_radioOn = 1;
     m_scanPending = false;
     m_scanDelay = false;
-    m_linkRing.fill(0);
-    m_ringIndex = 0;
+    m_linkQualityRing.reset();
     g_mainSheet = this;
     m_networkName.clear();
 
@@ -83,6 +83,8 @@ bool CK9172uiDlg::OnInitDialog()
     }
     InsertSystemMenu(1, QStringLiteral("Mi&nimize"), SC_MINIMIZE);
     SetIcon(IDI_MAINFRAME);
+    m_tray.add(IDI_CONNECTED, QString());
+    ApplyTrayState(2);
 
     setItemText(IDOK, QStringLiteral("&OK"));
     showItem(IDCANCEL, false);
@@ -122,7 +124,7 @@ void CK9172uiDlg::OnSysCommand(unsigned id)
         break;
     case SC_MINIMIZE:
     case SC_CLOSE:
-        ShowWindow(false);
+        hideToTray();
         break;
     default:
         PropertySheet::OnSysCommand(id);
@@ -132,11 +134,21 @@ void CK9172uiDlg::OnSysCommand(unsigned id)
 
 void CK9172uiDlg::OnCommand(int id, int notification)
 {
-    if (id == IDOK) {
-        ShowWindow(false);
+    switch (id) {
+    case IDOK:
+        hideToTray();
+        return;
+    case ID_OPEN_WINDOW:
+        ShowWindow(true);
+        SetForegroundWindow();
+        return;
+    case ID_ALWAYS_ON_TOP:
+        onTopFromTray();
+        return;
+    default:
+        PropertySheet::OnCommand(id, notification);
         return;
     }
-    PropertySheet::OnCommand(id, notification);
 }
 
 int CK9172uiDlg::HelpContextForTab(int tab)
@@ -175,18 +187,14 @@ void CK9172uiDlg::OnDestroy()
     }
     m_instanceWatch.reset();
     m_instance.close();
+    m_tray.remove();
 }
 
-void CK9172uiDlg::OnTimer(int id)
+intptr_t CK9172uiDlg::OnMessage(unsigned message, uintptr_t, intptr_t)
 {
-    if (m_firstTick) {
-        m_firstTick = false;
-        if (commandLineSignal() != 's')
-            ShowWindow(false);
-    }
-    if (id != kPollTimer)
-        return;
-    showStoreNotices();
+    if (message == WM_START_SURVEY)
+        StartSurvey();
+    return 0;
 }
 
 void CK9172uiDlg::ApplyActiveProfile()
@@ -196,7 +204,9 @@ void CK9172uiDlg::ApplyActiveProfile()
 
 void CK9172uiDlg::DownloadSettings()
 {
-    adapter::DownloadSettings(m_record);
+    const auto result = adapter::DownloadSettings(m_record);
+    if (result.powerLevelText)
+        m_statusPage.m_powerLevel = QString::fromStdString(*result.powerLevelText);
 }
 
 void CK9172uiDlg::LoadDriverParameters()

@@ -4,7 +4,9 @@
 
 #include "diag/link_test_page.h"
 #include "diag/version_page.h"
+#include "adapter/status_logic.h"
 #include "framework/fd_watch.h"
+#include "framework/notify_icon.h"
 #include "framework/property_sheet.h"
 #include "pages/site_survey_page.h"
 #include "pages/status_page.h"
@@ -22,6 +24,9 @@ constexpr int kPollPeriodMs = 1000;
 constexpr unsigned ID_ALWAYS_ON_TOP = 32772;
 constexpr unsigned ID_OPEN_WINDOW = 32771;
 constexpr int IDI_MAINFRAME = 128;
+constexpr int IDI_CONNECTED = 136;
+constexpr int IDI_NOT_CONNECTED = 138;
+constexpr int IDI_TROUBLE = 193;
 
 class CK9172uiDlg final : public framework::PropertySheet
 {
@@ -42,6 +47,18 @@ public:
     void DownloadSettings();
     void LoadDriverParameters();
     static int HelpContextForTab(int tab);
+    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+
+    // The status poll, one tick a second (status_poll.cpp).
+    void DecodeStatus(int mode);
+    void RefreshVersionTexts(int mode);
+    void GatePages(int mode);
+    void StartSurvey();
+
+    // The notification icon (tray.cpp).
+    void ApplyTrayState(int state);
+    void OnTrayNotify(int mouseMessage);
+    const framework::NotifyIcon& trayIcon() const { return m_tray; }
     char commandLineSignal() const;
 
     // Pages, in tab order.
@@ -62,8 +79,7 @@ public:
     int m_hardwareSwitch = 0;
     bool m_scanPending = false;
     bool m_scanDelay = false;
-    std::array<uint8_t, 16> m_linkRing {};
-    int m_ringIndex = 0;
+    adapter::LinkQualityRing m_linkQualityRing;
     bool m_sampleValid = false;
     int m_averageQuality = 0;
     int m_signal = 0;
@@ -73,6 +89,18 @@ public:
     std::string m_networkName;
 
 private:
+    void pollTick();
+    void returnHandling(int attempt);
+    void continueTick();
+    void sampleLinkQuality();
+    void followZeroConfig();
+    void collectSurvey();
+    void readRadioSwitch();
+    void updateTrayState();
+    void finishSurvey();
+    // Hides the window to the notification area; minimizes it where the desktop has none.
+    void hideToTray();
+    void onTopFromTray();
     void serveInstance();
     void showStoreNotices();
 
@@ -81,6 +109,11 @@ private:
     platform::InstanceServer m_instance;
     std::unique_ptr<framework::FdWatch> m_instanceWatch;
     bool m_firstTick = true;
+    int m_decodeCountdown = 2;
+    int m_surveyCountdown = 30;
+    // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
+    bool m_pollBusy = false;
+    framework::NotifyIcon m_tray;
 };
 
 // The process-wide pointer to the main sheet, published by its initialisation.

@@ -30,7 +30,8 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+            !m_sheet.m_minimizing) {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             m_sheet.OnSysCommand(SC_MINIMIZE);
         }
@@ -253,6 +254,20 @@ void PropertySheet::ShowWindow(bool show)
 {
     if (m_dialog)
         m_dialog->setVisible(show);
+}
+
+void PropertySheet::MinimizeWindow()
+{
+    if (!m_dialog)
+        return;
+    m_minimizing = true;
+    m_dialog->showMinimized();
+    m_minimizing = false;
+}
+
+bool PropertySheet::IsMinimized() const
+{
+    return m_dialog && m_dialog->isMinimized();
 }
 
 bool PropertySheet::IsWindowVisible() const

@@ -49,6 +49,8 @@ public:
     bool Apply();
 
     void ShowWindow(bool show);
+    void MinimizeWindow();
+    bool IsMinimized() const;
     bool IsWindowVisible() const;
     void SetForegroundWindow();
     bool IsTopmost() const;
@@ -90,6 +92,7 @@ private:
     int m_result = IDCANCEL;
     bool m_running = false;
     bool m_applyButton = true;
+    bool m_minimizing = false;
     QEventLoop* m_loop = nullptr;
 };
 

@@ -141,7 +141,8 @@ void Window::setItemText(int id, const QString& text)
         if (label->text() != text)
             label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(text);
+        if (edit->text() != text)
+            edit->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
@@ -431,6 +432,11 @@ bool Window::hasTimer(int id) const
 
 void Window::OnTimer(int)
 {
+}
+
+void Window::RunLater(int milliseconds, std::function<void()> function)
+{
+    QTimer::singleShot(g_manualTimers ? 0 : milliseconds, m_dispatcher.get(), std::move(function));
 }
 
 void Window::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)

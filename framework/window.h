@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -85,10 +86,19 @@ public:
     bool hasTimer(int id) const;
     virtual void OnTimer(int id);
 
+    // Runs a function on the user-interface thread after a delay, without blocking it meanwhile; dropped
+    // when the window is gone. With manual timers the delay is skipped (the order stays).
+    void RunLater(int milliseconds, std::function<void()> function);
+
     // Posts a message from any thread; messages to one window arrive in the order posted, on the
     // user-interface thread, through OnMessage. Messages to a window that is gone are dropped.
     void PostMessage(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
     virtual intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+    // Delivers a message at once, on the calling (user-interface) thread.
+    intptr_t SendMessage(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0)
+    {
+        return OnMessage(message, wParam, lParam);
+    }
 
     // A control's notification: a button clicked, an edit changed, a list selection changed.
     virtual void OnCommand(int id, int notification);

@@ -1,0 +1,60 @@
+#pragma once
+// The icon in the notification area, with its tip, its mouse messages and its pop-up menu.
+
+#include "res/menus.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class QSystemTrayIcon;
+
+namespace framework {
+
+// Mouse messages delivered to the owner.
+constexpr int WM_LBUTTONDOWN = 0x201;
+constexpr int WM_LBUTTONDBLCLK = 0x203;
+constexpr int WM_RBUTTONDOWN = 0x204;
+
+class NotifyIcon final
+{
+public:
+    explicit NotifyIcon(std::function<void(int mouseMessage)> onMouse);
+    ~NotifyIcon();
+    NotifyIcon(const NotifyIcon&) = delete;
+    NotifyIcon& operator=(const NotifyIcon&) = delete;
+
+    // As the shell's icon operations: add shows the icon, modify changes a shown one, delete removes it.
+    bool add(int iconId, const QString& tip);
+    bool modify(int iconId, const QString& tip);
+    bool remove();
+
+    bool isShown() const;
+    int iconId() const { return m_iconId; }
+    QString tip() const { return m_tip; }
+
+    // Whether the desktop has a notification area at all.
+    static bool available();
+    // Test hook: what available() answers, or the desktop's own answer again with nullopt.
+    static void SetAvailableOverride(std::optional<bool> available);
+
+private:
+    void show(int iconId, const QString& tip);
+
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::function<void(int)> m_onMouse;
+    int m_iconId = 0;
+    QString m_tip;
+};
+
+// Shows a pop-up menu at the mouse pointer and returns the chosen command, 0 for none. Items at the
+// positions in `checked` carry a check mark; the item at `defaultPosition` is shown as the default.
+unsigned TrackPopupMenu(const res::Menu& menu, int defaultPosition, const std::set<int>& checked);
+// Test hook: answers TrackPopupMenu instead of showing a menu; receives what would have been shown.
+using PopupMenuHook = std::function<unsigned(const res::Menu& menu, int defaultPosition, const std::set<int>& checked)>;
+void SetPopupMenuHook(PopupMenuHook hook);
+
+} // namespace framework
