@@ -113,6 +113,8 @@ private:
     int m_surveyCountdown = 30;
     // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
     bool m_pollBusy = false;
+    // Set when the decoder found a new network name: the tray state waits for the return handling.
+    bool m_networkNameChanged = false;
     framework::NotifyIcon m_tray;
 };
 

@@ -11,6 +11,8 @@
 #include "platform/hive.h"
 #include "profiles/profile_store.h"
 
+#include <utility>
+
 using namespace adapter;
 using namespace framework;
 
@@ -214,6 +216,10 @@ void CK9172uiDlg::updateTrayState()
         state = keyError && m_record.WepControl != 0 ? 4 : 1;
     }
     m_trayState = state;
+    // Applying the state now would undo the mark the decoder just set, and the profile would never be
+    // applied for the new network: the return handling of the next tick comes first.
+    if (std::exchange(m_networkNameChanged, false))
+        return;
     if (m_lastTrayState == state)
         return;
     ApplyTrayState(state);
@@ -261,6 +267,7 @@ void CK9172uiDlg::DecodeStatus(int mode)
                     // A new network name: the next tick goes through the return of the adapter once.
                     m_networkName = ssid;
                     m_lastTrayState = 3;
+                    m_networkNameChanged = true;
                 }
             }
         }

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The real utility under Xvfb with trayer as the notification area, driven as a user would: the tray icon
+# appears, a click shows the window, the Status tab reads the connection, unplugging removes the icon and
+# hides the window, plugging brings the icon back, and "k9172ui r" ends the utility.
+#
+# usage: tray_e2e.sh K9172UI K9172SIM WORLD OUTPUT_DIR
+set -uo pipefail
+
+if [ -z "${K9172_E2E_INNER:-}" ]; then
+    ui=$1 sim=$2 world=$3 out=$4
+    mkdir -p "$out"
+    work=$(mktemp -d)
+    display=":$((100 + $$ % 400))"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    # A session bus of its own carries the accessibility bus, through which the fields are read.
+    DISPLAY=$display K9172_E2E_INNER=1 K9172_RUNTIME_DIR=$work/run K9172_USER_HIVE=$work/user/user.hive \
+        K9172_MACHINE_HIVE=$work/machine/machine.hive XDG_RUNTIME_DIR=$work \
+        dbus-run-session -- bash "$0" "$ui" "$sim" "$world" "$out"
+    exit $?
+fi
+
+ui=$1 sim=$2 world=$3 out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+passed=0 failed=0
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
+trap cleanup EXIT
+
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "ok - $what"; passed=$((passed + 1)); else echo "not ok - $what"; failed=$((failed + 1)); fi
+}
+# Retries a command for up to $1 seconds.
+within() {
+    local seconds=$1; shift
+    for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
+    return 1
+}
+shot() { import -window root "$out/$1.png" 2>/dev/null; }
+
+# The tray icon is the utility's window inside trayer's panel; prints its centre.
+tray_icon() {
+    xwininfo -root -tree | awk '
+        /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
+        inpanel && /"k9172ui": \("k9172ui"/ { split($NF, pos, "+"); split($(NF-1), size, "[x+]");
+                                               print pos[2] + int(size[1] / 2), pos[3] + int(size[2] / 2); found = 1; exit }
+        inpanel && /^     0x/ { inpanel = 0 }
+        END { exit !found }'
+}
+has_tray_icon() { tray_icon >/dev/null; }
+no_tray_icon() { ! has_tray_icon; }
+window_shown() { xdotool search --onlyvisible --name "Orvex K9172A Windows Configuration Utility" >/dev/null 2>&1; }
+window_hidden() { ! window_shown; }
+status_connected() {
+    local status
+    status=$(QT_ACCESSIBILITY=1 /usr/bin/python3 "$here/read_field.py" "Connection Status" 2>/dev/null) &&
+        [ "$status" = "Connected to 00:50:18:2A:11:01" ]
+}
+
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+pids+=($!)
+"$sim" run --world "$world" >"$out/sim.out" 2>&1 &
+pids+=($!)
+within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
+
+"$ui" >"$out/ui.out" 2>&1 &
+uipid=$!
+pids+=($uipid)
+
+check "the tray icon appears" within 15 has_tray_icon
+sleep 1.5 # the first tick hides the window
+read -r x y < <(tray_icon)
+xdotool mousemove "$x" "$y" click 1
+check "a click on the icon shows the window" within 10 window_shown
+check "the Status tab reads the connection and the BSSID" within 15 status_connected
+shot e2e-connected
+
+"$sim" unplug >/dev/null
+check "unplugging removes the icon" within 10 no_tray_icon
+check "unplugging hides the window" within 10 window_hidden
+shot e2e-unplugged
+
+"$sim" plug >/dev/null
+check "plugging brings the icon back" within 10 has_tray_icon
+check "the window stays hidden" window_hidden
+shot e2e-plugged
+
+"$ui" r
+check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
+wait "$uipid"
+check "the utility exits with 0" test $? -eq 0
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
