@@ -218,8 +218,10 @@ void CK9172uiDlg::updateTrayState()
     m_trayState = state;
     // Applying the state now would undo the mark the decoder just set, and the profile would never be
     // applied for the new network: the return handling of the next tick comes first.
-    if (std::exchange(m_networkNameChanged, false))
+    if (std::exchange(m_networkNameChanged, false)) {
+        LoadDriverParameters();
         return;
+    }
     if (m_lastTrayState == state)
         return;
     ApplyTrayState(state);

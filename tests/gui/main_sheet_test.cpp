@@ -5,6 +5,7 @@
 #include "app/main_sheet.h"
 #include "framework/help_window.h"
 #include "framework/message_box.h"
+#include "framework/notify_icon.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_store.h"
 #include "tests/support/sim_process.h"
@@ -49,7 +50,11 @@ class MainSheetTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Window::SetManualTimers(true); }
+    void initTestCase()
+    {
+        Window::SetManualTimers(true);
+        NotifyIcon::SetAvailableOverride(true);
+    }
 
     void init()
     {
@@ -189,6 +194,8 @@ private slots:
     {
         QFETCH(QString, commandLine);
         QFETCH(bool, visible);
+        sim = std::make_unique<testing_support::SimProcess>();
+        QVERIFY(sim->ready());
         CK9172uiDlg sheet(kCaption, commandLine.toStdString(), "k9172ui");
         sheet.Create();
         sheet.ShowWindow(true);
