@@ -1,0 +1,65 @@
+// The longest stall of the user-interface thread: a 5 ms probe timer's worst lateness while a Search
+// waits out its survey delay, and while the adapter returns and its settings are applied again.
+
+#include "app/main_sheet.h"
+#include "framework/message_box.h"
+#include "framework/notify_icon.h"
+#include "profiles/profile_store.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/temp_runtime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs the event loop for `milliseconds` after `action`, returning the probe's worst lateness in ms.
+double WorstLateness(const std::function<void()>& action, int milliseconds)
+{
+    constexpr int kProbeMs = 5;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - last - kProbeMs * 1000000LL);
+        last = now;
+    });
+    clock.start();
+    probe.start(kProbeMs);
+    QTimer::singleShot(0, action);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return static_cast<double>(worst) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    framework::SetMessageBoxHook([](const QString&, const QString&, unsigned) { return framework::IDOK; });
+    framework::NotifyIcon::SetAvailableOverride(true);
+    testing_support::TempRuntime runtime;
+    testing_support::SimProcess sim;
+    profiles::SetRegistryRoot("Orvex Wireless", "k9172ui");
+    CK9172uiDlg sheet(QStringLiteral("Orvex K9172A Windows Configuration Utility"), "k9172ui s", "k9172ui");
+    sheet.Create();
+    sheet.SetActivePage(2);
+
+    const double search = WorstLateness([&] { sheet.m_surveyPage.OnSearch(); }, 3500);
+    testing_support::Sim({"unplug"});
+    sheet.OnTimer(kPollTimer);
+    testing_support::Sim({"plug"});
+    const double returning = WorstLateness([&] { sheet.OnTimer(kPollTimer); }, 1500);
+    std::printf("stall_search_ms %.1f\nstall_adapter_return_ms %.1f\n", search, returning);
+    return 0;
+}
