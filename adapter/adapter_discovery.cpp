@@ -26,7 +26,8 @@ enum class Read {
 };
 
 // Reads a property, growing the buffer as the enumeration asks: to `grow(required)` bytes each time.
-template <typename Grow> Read ReadProperty(const std::string& device, uint32_t property, std::vector<uint8_t>& buffer, Grow grow)
+template <typename Grow>
+Read ReadProperty(const std::string& device, uint32_t property, std::vector<uint8_t>& buffer, Grow grow)
 {
     for (;;) {
         uint32_t required = 0;
@@ -65,7 +66,7 @@ int FindAdapter(char* driverKey)
         if (OsVersionCode() <= kOsWindowsMe)
             description.assign(128, 0);
         const Read read = ReadProperty(device, platform::kPropertyDeviceDesc, description,
-                                       [](uint32_t required) { return size_t {required} * 2; });
+                                       [](uint32_t required) { return size_t{required} * 2; });
         if (read == Read::Error)
             return 0;
         if (read == Read::NoValue)
@@ -82,10 +83,11 @@ int FindAdapter(char* driverKey)
                 std::printf("Found! [%s]\n", entry.c_str());
                 std::vector<uint8_t> key;
                 const Read keyRead = ReadProperty(device, platform::kPropertyDriver, key,
-                                                  [](uint32_t required) { return size_t {required} + 10; });
+                                                  [](uint32_t required) { return size_t{required} + 10; });
                 if (keyRead == Read::Error)
                     return 0;
-                const size_t keyLength = keyRead == Read::Ok ? strnlen(reinterpret_cast<const char*>(key.data()), key.size()) : 0;
+                const size_t keyLength =
+                    keyRead == Read::Ok ? strnlen(reinterpret_cast<const char*>(key.data()), key.size()) : 0;
                 // A driver key that does not fit the caller's buffer is no adapter key.
                 if (keyRead == Read::Ok && keyLength + 1 <= kDriverKeySize) {
                     std::memcpy(driverKey, key.data(), keyLength);
@@ -108,7 +110,8 @@ int ZeroConfigManages()
         return 1;
     std::vector<uint8_t> buffer;
     std::string identifier;
-    if (ReadValue(std::string("SYSTEM\\CurrentControlSet\\Control\\Class\\") + driverKey, "NetCfgInstanceId", buffer))
+    if (ReadValue(std::string("SYSTEM\\CurrentControlSet\\Control\\Class\\") + driverKey, "NetCfgInstanceId",
+                  buffer))
         identifier.assign(reinterpret_cast<const char*>(buffer.data()),
                           strnlen(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
     const std::string flagsKey = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\" + identifier;

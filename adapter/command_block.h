@@ -14,7 +14,7 @@ static_assert(kBlockDataSize + 8 == platform::kCommandBlockSize);
 
 struct DriverCommandBlock
 {
-    std::array<uint8_t, platform::kCommandBlockSize> bytes {};
+    std::array<uint8_t, platform::kCommandBlockSize> bytes{};
 
     uint32_t code() const { return platform::GetU32(bytes.data()); }
     void setCode(uint32_t code) { platform::PutU32(bytes.data(), code); }

@@ -45,7 +45,7 @@ std::string MacText(const uint8_t* b)
 
 std::string RateText(uint16_t rate)
 {
-    static constexpr std::array<std::pair<uint8_t, const char*>, 5> kRates {{
+    static constexpr std::array<std::pair<uint8_t, const char*>, 5> kRates{{
         {1, "1 Mbps"},
         {2, "2 Mbps"},
         {3, "1/2 Mbps"},

@@ -6,7 +6,7 @@
 namespace adapter {
 namespace {
 
-constexpr std::array<CommandInfo, 36> kCatalogue {{
+constexpr std::array<CommandInfo, 36> kCatalogue{{
     {CMD_DRIVER_VERSION, "CMD_DRIVER_VERSION", true, false},
     {CMD_FIRMWARE_VERSION, "CMD_FIRMWARE_VERSION", true, false},
     {CMD_HARDWARE_ID, "CMD_HARDWARE_ID", true, false},

@@ -61,7 +61,7 @@ void SetBytes(DriverCommandBlock& block, uint32_t code, const uint8_t* bytes, si
 
 std::optional<std::string> PowerLevelText(int level)
 {
-    static constexpr std::array<const char*, 6> kTexts {"1 mw", "5 mw", "20 mw", "30 mw", "50 mw", "100 mw"};
+    static constexpr std::array<const char*, 6> kTexts{"1 mw", "5 mw", "20 mw", "30 mw", "50 mw", "100 mw"};
     if (level < 0 || level >= static_cast<int>(kTexts.size()))
         return std::nullopt;
     return std::string(kTexts[static_cast<size_t>(level)]);

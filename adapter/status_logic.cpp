@@ -12,9 +12,19 @@ namespace adapter {
 
 int64_t SignalPercent(int64_t raw)
 {
-    static constexpr std::array<std::pair<int64_t, int64_t>, 12> kTable {{
-        {10, 10}, {15, 25}, {20, 45}, {25, 55}, {30, 75}, {35, 86},
-        {40, 95}, {55, 96}, {60, 97}, {65, 98}, {80, 99}, {85, 100},
+    static constexpr std::array<std::pair<int64_t, int64_t>, 12> kTable{{
+        {10, 10},
+        {15, 25},
+        {20, 45},
+        {25, 55},
+        {30, 75},
+        {35, 86},
+        {40, 95},
+        {55, 96},
+        {60, 97},
+        {65, 98},
+        {80, 99},
+        {85, 100},
     }};
     for (const auto& [threshold, percent] : kTable) {
         if (threshold >= raw)
@@ -25,12 +35,22 @@ int64_t SignalPercent(int64_t raw)
 
 std::optional<std::string> ConnectionStateText(uint16_t code)
 {
-    static constexpr std::array<const char*, 16> kTexts {
-        "not connected",          "join succeeded",         "join refused",
-        "join timeout",           "authentication succeeded", "authentication refused",
-        "authentication timeout", nullptr,                  "association refused",
-        "association timeout",    "authentication invalid", nullptr,
-        "start IBSS succeeded",   "reassociation refused",  "reassociation timeout",
+    static constexpr std::array<const char*, 16> kTexts{
+        "not connected",
+        "join succeeded",
+        "join refused",
+        "join timeout",
+        "authentication succeeded",
+        "authentication refused",
+        "authentication timeout",
+        nullptr,
+        "association refused",
+        "association timeout",
+        "authentication invalid",
+        nullptr,
+        "start IBSS succeeded",
+        "reassociation refused",
+        "reassociation timeout",
         "Connected to ",
     };
     if (code >= kTexts.size() || !kTexts[code])

@@ -29,7 +29,7 @@ public:
     void reset();
 
 private:
-    std::array<uint8_t, 16> m_slots {};
+    std::array<uint8_t, 16> m_slots{};
     size_t m_index = 0;
 };
 

@@ -39,9 +39,11 @@ bool CK9172uiApp::InitInstance()
 
     auto lock = platform::InstanceLock::Acquire(m_applicationName);
     if (!lock) {
-        const auto request = signal == 'r' ? platform::InstanceRequest::Close : platform::InstanceRequest::Show;
+        const auto request =
+            signal == 'r' ? platform::InstanceRequest::Close : platform::InstanceRequest::Show;
         if (platform::SendToInstance(m_applicationName, request) == platform::InstanceAnswer::NoAnswer) {
-            std::fprintf(stderr, "%s: the running instance does not answer; giving up\n", m_applicationName.c_str());
+            std::fprintf(stderr, "%s: the running instance does not answer; giving up\n",
+                         m_applicationName.c_str());
             m_exitCode = 1;
         }
         return false;

@@ -34,7 +34,8 @@ CK9172uiDlg* TheMainSheet()
 }
 
 CK9172uiDlg::CK9172uiDlg(const QString& caption, std::string commandLine, std::string applicationName)
-    : PropertySheet(caption), m_commandLine(std::move(commandLine)), m_applicationName(std::move(applicationName)),
+    : PropertySheet(caption), m_commandLine(std::move(commandLine)),
+      m_applicationName(std::move(applicationName)),
       m_tray([this](int mouseMessage) { OnTrayNotify(mouseMessage); })
 {
     AddPage(&m_statusPage);

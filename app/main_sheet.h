@@ -2,9 +2,9 @@
 // CK9172uiDlg: the utility's one top-level window, with the five pages, the state they share, the
 // one-second timer and the single-instance channel.
 
+#include "adapter/status_logic.h"
 #include "diag/link_test_page.h"
 #include "diag/version_page.h"
-#include "adapter/status_logic.h"
 #include "framework/fd_watch.h"
 #include "framework/notify_icon.h"
 #include "framework/property_sheet.h"
@@ -113,7 +113,8 @@ private:
     int m_surveyCountdown = 30;
     // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
     bool m_pollBusy = false;
-    // Set when the decoder found a new network name: the tray state waits for the return handling.
+    // Set when the decoder found a new network name: the next tick runs the return handling, and the tray
+    // shows the connection only after it.
     bool m_networkNameChanged = false;
     framework::NotifyIcon m_tray;
 };

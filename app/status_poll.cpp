@@ -61,8 +61,11 @@ void CK9172uiDlg::pollTick()
         }
         return;
     }
-    if (m_lastTrayState == 3) {
-        // The adapter has just returned.
+    if (m_lastTrayState == 3 || m_networkNameChanged) {
+        // The adapter has just returned, or it joined a network of another name: its settings go again,
+        // and the tray state is applied afresh afterwards.
+        if (std::exchange(m_networkNameChanged, false))
+            m_lastTrayState = 0;
         CloseAdapter();
         OpenAdapter();
         const bool leftToZeroConfig = OsVersionCode() == kOsWindowsXp && ZeroConfigManages() == 1;
@@ -216,9 +219,9 @@ void CK9172uiDlg::updateTrayState()
         state = keyError && m_record.WepControl != 0 ? 4 : 1;
     }
     m_trayState = state;
-    // Applying the state now would undo the mark the decoder just set, and the profile would never be
-    // applied for the new network: the return handling of the next tick comes first.
-    if (std::exchange(m_networkNameChanged, false)) {
+    // A new network name waits for the return handling of the next tick, which applies the profile
+    // before the tray shows the connection.
+    if (m_networkNameChanged) {
         LoadDriverParameters();
         return;
     }
@@ -235,8 +238,8 @@ void CK9172uiDlg::DecodeStatus(int mode)
 {
     k9172status& page = m_statusPage;
     if (mode == 1) {
-        for (QString* text : {&page.m_operationMode, &page.m_rate, &page.m_channel, &page.m_ssid, &page.m_macAddress,
-                              &page.m_linkQualityText, &page.m_powerLevel})
+        for (QString* text : {&page.m_operationMode, &page.m_rate, &page.m_channel, &page.m_ssid,
+                              &page.m_macAddress, &page.m_linkQualityText, &page.m_powerLevel})
             text->clear();
         page.m_connectionStatus = QStringLiteral("No Device");
     } else if (AdapterHandle() != platform::kInvalidDevice) {
@@ -268,7 +271,6 @@ void CK9172uiDlg::DecodeStatus(int mode)
                 if (m_networkName != ssid) {
                     // A new network name: the next tick goes through the return of the adapter once.
                     m_networkName = ssid;
-                    m_lastTrayState = 3;
                     m_networkNameChanged = true;
                 }
             }

@@ -65,9 +65,7 @@ void Dialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-void Dialog::DoDataExchange(DataExchange&)
-{
-}
+void Dialog::DoDataExchange(DataExchange&) {}
 
 bool Dialog::UpdateData(bool saveAndValidate)
 {

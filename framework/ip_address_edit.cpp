@@ -1,9 +1,9 @@
 #include "framework/ip_address_edit.h"
 
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace framework {
 
@@ -16,7 +16,8 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
         auto* field = new QLineEdit(this);
-        static const QRegularExpression kByte(QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?"));
+        static const QRegularExpression kByte(
+            QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?"));
         field->setValidator(new QRegularExpressionValidator(kByte, field));
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);

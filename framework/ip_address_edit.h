@@ -27,7 +27,7 @@ signals:
     void edited();
 
 private:
-    std::array<QLineEdit*, 4> m_fields {};
+    std::array<QLineEdit*, 4> m_fields{};
 };
 
 } // namespace framework

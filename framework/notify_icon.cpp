@@ -28,9 +28,7 @@ QString PlainTip(const QString& tip)
 
 } // namespace
 
-NotifyIcon::NotifyIcon(std::function<void(int)> onMouse) : m_onMouse(std::move(onMouse))
-{
-}
+NotifyIcon::NotifyIcon(std::function<void(int)> onMouse) : m_onMouse(std::move(onMouse)) {}
 
 NotifyIcon::~NotifyIcon() = default;
 

@@ -54,7 +54,8 @@ private:
 // positions in `checked` carry a check mark; the item at `defaultPosition` is shown as the default.
 unsigned TrackPopupMenu(const res::Menu& menu, int defaultPosition, const std::set<int>& checked);
 // Test hook: answers TrackPopupMenu instead of showing a menu; receives what would have been shown.
-using PopupMenuHook = std::function<unsigned(const res::Menu& menu, int defaultPosition, const std::set<int>& checked)>;
+using PopupMenuHook =
+    std::function<unsigned(const res::Menu& menu, int defaultPosition, const std::set<int>& checked)>;
 void SetPopupMenuHook(PopupMenuHook hook);
 
 } // namespace framework

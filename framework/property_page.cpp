@@ -52,13 +52,9 @@ bool PropertyPage::OnApply()
     return true;
 }
 
-void PropertyPage::OnCancel()
-{
-}
+void PropertyPage::OnCancel() {}
 
-void PropertyPage::DoDataExchange(DataExchange&)
-{
-}
+void PropertyPage::DoDataExchange(DataExchange&) {}
 
 bool PropertyPage::UpdateData(bool saveAndValidate)
 {

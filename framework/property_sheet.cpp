@@ -55,7 +55,8 @@ private:
     PropertySheet& m_sheet;
 };
 
-PropertySheet::PropertySheet(QString caption, PropertySheet* parent) : m_caption(std::move(caption)), m_parent(parent)
+PropertySheet::PropertySheet(QString caption, PropertySheet* parent)
+    : m_caption(std::move(caption)), m_parent(parent)
 {
 }
 
@@ -156,9 +157,7 @@ void PropertySheet::EndDialog(int result)
         m_dialog->hide();
 }
 
-void PropertySheet::OnDestroy()
-{
-}
+void PropertySheet::OnDestroy() {}
 
 void PropertySheet::SetActivePage(int index)
 {
@@ -240,9 +239,7 @@ void PropertySheet::OnSysCommand(unsigned id)
         m_dialog->showMinimized();
 }
 
-void PropertySheet::OnHelp()
-{
-}
+void PropertySheet::OnHelp() {}
 
 void PropertySheet::setModified(PropertyPage*, bool changed)
 {
@@ -307,17 +304,18 @@ void PropertySheet::SetIcon(int iconId)
 
 void PropertySheet::AppendSystemMenuSeparator()
 {
-    m_systemMenu.append(MenuItem {});
+    m_systemMenu.append(MenuItem{});
 }
 
 void PropertySheet::AppendSystemMenu(const QString& text, unsigned id)
 {
-    m_systemMenu.append(MenuItem {text, id, false});
+    m_systemMenu.append(MenuItem{text, id, false});
 }
 
 void PropertySheet::InsertSystemMenu(int position, const QString& text, unsigned id)
 {
-    m_systemMenu.insert(qBound(0, position, static_cast<int>(m_systemMenu.size())), MenuItem {text, id, false});
+    m_systemMenu.insert(qBound(0, position, static_cast<int>(m_systemMenu.size())),
+                        MenuItem{text, id, false});
 }
 
 void PropertySheet::CheckSystemMenu(unsigned id, bool checked)

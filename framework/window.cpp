@@ -39,9 +39,7 @@ QString OwnText(QWidget* widget)
 
 } // namespace
 
-Window::Window() : m_dispatcher(std::make_unique<QObject>())
-{
-}
+Window::Window() : m_dispatcher(std::make_unique<QObject>()) {}
 
 Window::~Window() = default;
 
@@ -82,7 +80,8 @@ void Window::connectNotifications(int id, QWidget* widget)
 {
     QObject* context = m_dispatcher.get();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QObject::connect(button, &QAbstractButton::clicked, context, [this, id] { OnCommand(id, BN_CLICKED); });
+        QObject::connect(button, &QAbstractButton::clicked, context,
+                         [this, id] { OnCommand(id, BN_CLICKED); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(edit, &QLineEdit::textEdited, context, [this, id] { OnCommand(id, EN_CHANGE); });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -91,7 +90,8 @@ void Window::connectNotifications(int id, QWidget* widget)
             QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, context,
                              [this, id] { OnCommand(id, CBN_EDITCHANGE); });
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        QObject::connect(list, &QListWidget::itemSelectionChanged, context, [this, id] { OnCommand(id, LBN_SELCHANGE); });
+        QObject::connect(list, &QListWidget::itemSelectionChanged, context,
+                         [this, id] { OnCommand(id, LBN_SELCHANGE); });
     } else if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
         QObject::connect(view, &QTreeWidget::itemSelectionChanged, context,
                          [this, id] { OnCommand(id, LVN_ITEMCHANGED); });
@@ -100,9 +100,7 @@ void Window::connectNotifications(int id, QWidget* widget)
     }
 }
 
-void Window::OnCommand(int, int)
-{
-}
+void Window::OnCommand(int, int) {}
 
 void Window::detach()
 {
@@ -312,7 +310,7 @@ int Window::insertRow(int id, int row, const QString& text)
     if (!view)
         return -1;
     const int at = qBound(0, row, view->topLevelItemCount());
-    auto* entry = new QTreeWidgetItem(QStringList {text});
+    auto* entry = new QTreeWidgetItem(QStringList{text});
     view->insertTopLevelItem(at, entry);
     return at;
 }
@@ -430,9 +428,7 @@ bool Window::hasTimer(int id) const
     return m_timers.contains(id);
 }
 
-void Window::OnTimer(int)
-{
-}
+void Window::OnTimer(int) {}
 
 void Window::RunLater(int milliseconds, std::function<void()> function)
 {

@@ -1,8 +1,8 @@
 #include "pages/site_survey_page.h"
 
 #include "adapter/driver_channel.h"
-#include "app/main_sheet.h"
 #include "app/display_text.h"
+#include "app/main_sheet.h"
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
 #include "pages/site_survey_page_layout.h"
@@ -26,7 +26,8 @@ SurveyValues SplitSurveyEntry(const std::string& entry)
     return values;
 }
 
-k9172sitesurvey::k9172sitesurvey() : PropertyPage(145, BuildSiteSurveyPageLayout, QStringLiteral("  Site Survey  "))
+k9172sitesurvey::k9172sitesurvey()
+    : PropertyPage(145, BuildSiteSurveyPageLayout, QStringLiteral("  Site Survey  "))
 {
 }
 
@@ -39,7 +40,8 @@ bool k9172sitesurvey::OnInitDialog()
     {
         const char* title;
         int width;
-    } columns[] = {{"SSID", 180}, {"NetType", 75}, {"Channel", 70}, {"Encryption", 90}, {"Strength", 70}, {"Mac Address", 120}};
+    } columns[] = {{"SSID", 180},      {"NetType", 75},  {"Channel", 70},
+                   {"Encryption", 90}, {"Strength", 70}, {"Mac Address", 120}};
     int column = 0;
     for (const auto& spec : columns) {
         insertColumn(IDC_NETWORK_LIST, column, QString::fromLatin1(spec.title), spec.width);
@@ -89,7 +91,8 @@ void k9172sitesurvey::OnRefreshList()
     for (const std::string& entry : m_surveyList) {
         const SurveyValues values = SplitSurveyEntry(entry);
         insertRow(IDC_NETWORK_LIST, row, DisplayText(values.ssid));
-        const std::string* rest[] = {&values.kind, &values.channel, &values.security, &values.signal, &values.bssid};
+        const std::string* rest[] = {&values.kind, &values.channel, &values.security, &values.signal,
+                                     &values.bssid};
         for (int column = 1; column <= 5; ++column)
             setRowText(IDC_NETWORK_LIST, row, column, DisplayText(*rest[column - 1]));
         ++row;

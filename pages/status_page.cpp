@@ -16,9 +16,7 @@ constexpr const char* kRadioOn = "Radio On";
 
 } // namespace
 
-k9172status::k9172status() : PropertyPage(140, BuildStatusPageLayout, QStringLiteral("  Status  "))
-{
-}
+k9172status::k9172status() : PropertyPage(140, BuildStatusPageLayout, QStringLiteral("  Status  ")) {}
 
 bool k9172status::OnInitDialog()
 {
@@ -62,8 +60,8 @@ void k9172status::OnCommand(int id, int notification)
 void k9172status::EnableStatusControls(bool enable)
 {
     for (int id : {IDC_OPERATION_MODE, IDC_CONNECTION_RATE, IDC_CURRENT_CHANNEL, IDC_SSID, IDC_MAC_ADDRESS,
-                   IDC_CONNECTION_STATUS, IDC_PROFILE, IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL, IDC_RADIO_STATE,
-                   IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR})
+                   IDC_CONNECTION_STATUS, IDC_PROFILE, IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,
+                   IDC_RADIO_STATE, IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR})
         enableItem(id, enable);
 }
 

@@ -18,8 +18,8 @@ void PutU32(uint8_t* at, uint32_t value)
 
 uint32_t GetU32(const uint8_t* at)
 {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 void PutU16(uint8_t* at, uint16_t value)
@@ -57,7 +57,7 @@ bool DeviceControl(DeviceHandle handle, uint32_t controlCode, uint8_t* block)
 {
     if (handle == kInvalidDevice || !block)
         return false;
-    std::array<uint8_t, 4 + kCommandBlockSize> frame {};
+    std::array<uint8_t, 4 + kCommandBlockSize> frame{};
     PutU32(frame.data(), controlCode);
     std::memcpy(frame.data() + 4, block, kCommandBlockSize);
     if (!WriteFull(handle, frame.data(), frame.size()) || !ReadFull(handle, frame.data(), frame.size())) {

@@ -35,7 +35,9 @@ bool EnumDeviceInfo(const DeviceInfoSet& set, uint32_t index, std::string* insta
 bool GetDeviceRegistryProperty(const std::string& instanceKey, uint32_t property, uint8_t* buffer,
                                uint32_t size, uint32_t* required, PropertyError* error)
 {
-    const char* name = property == kPropertyDeviceDesc ? "DeviceDesc" : property == kPropertyDriver ? "Driver" : nullptr;
+    const char* name = property == kPropertyDeviceDesc ? "DeviceDesc"
+                       : property == kPropertyDriver   ? "Driver"
+                                                       : nullptr;
     auto fail = [&](PropertyError why) {
         *error = why;
         return false;

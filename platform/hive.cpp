@@ -32,7 +32,8 @@ void Notice(const std::string& text)
 class FolderLock final
 {
 public:
-    explicit FolderLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    explicit FolderLock(const std::string& dir)
+        : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_fd >= 0)
             flock(m_fd, LOCK_EX);
@@ -70,7 +71,7 @@ std::string NormalizeKey(std::string_view key)
 std::string UtcStamp()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&now, &tm);
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
@@ -137,7 +138,9 @@ bool Hive::open(bool forWrite)
 {
     if (m_db)
         return true;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(m_path.c_str(), &st) != 0 && !forWrite)
         return false;
     const std::string dir = DirName(m_path);
@@ -365,7 +368,7 @@ std::optional<RegValue> Hive::readValue(std::string_view key, std::string_view n
     stmt.bind(2, FoldName(name));
     if (stmt.step() != SQLITE_ROW)
         return std::nullopt;
-    return RegValue {stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)};
+    return RegValue{stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)};
 }
 
 RegResult Hive::setValue(std::string_view key, std::string_view name, RegType type, const void* data,
@@ -380,8 +383,9 @@ RegResult Hive::setValue(std::string_view key, std::string_view name, RegType ty
         existing.bind(2, FoldName(name));
         if (existing.step() == SQLITE_ROW)
             m_scrub = true;
-        SqliteStatement upsert(m_db, "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-                                     "ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
+        SqliteStatement upsert(m_db,
+                               "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                               "ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
         upsert.bind(1, folded);
         upsert.bind(2, FoldName(name));
         upsert.bind(3, name);
@@ -455,7 +459,7 @@ std::vector<RegValue> Hive::values(std::string_view key)
     SqliteStatement stmt(m_db, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY fold");
     stmt.bind(1, FoldName(NormalizeKey(key)));
     while (stmt.step() == SQLITE_ROW)
-        out.push_back(RegValue {stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)});
+        out.push_back(RegValue{stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)});
     return out;
 }
 

@@ -41,7 +41,7 @@ std::optional<OsVersionInfo> GetOsVersionInfo()
             return info;
         std::fprintf(stderr, "k9172: K9172_OS_VERSION=%s is not platform.major.minor; ignored\n", override);
     }
-    return OsVersionInfo {};
+    return OsVersionInfo{};
 }
 
 } // namespace platform

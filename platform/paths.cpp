@@ -59,7 +59,9 @@ std::string RuntimeDir()
 
 bool EnsurePrivateDir(const std::string& dir)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (stat(dir.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode) && st.st_uid == getuid();
     const std::string parent = DirName(dir);

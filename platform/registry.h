@@ -34,7 +34,8 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    RegKey(Hive& hive, std::string path, KeyAccess access) : m_hive(&hive), m_path(std::move(path)), m_access(access)
+    RegKey(Hive& hive, std::string path, KeyAccess access)
+        : m_hive(&hive), m_path(std::move(path)), m_access(access)
     {
     }
     bool allows(KeyAccess wanted) const;

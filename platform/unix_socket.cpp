@@ -25,7 +25,7 @@ bool MakeAddress(const std::string& path, sockaddr_un* address)
 
 void SetTimeouts(int fd, int timeoutMs)
 {
-    timeval tv {};
+    timeval tv{};
     tv.tv_sec = timeoutMs / 1000;
     tv.tv_usec = (timeoutMs % 1000) * 1000;
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -34,21 +34,22 @@ void SetTimeouts(int fd, int timeoutMs)
 
 bool PeerIsSameUser(int fd)
 {
-    ucred cred {};
+    ucred cred{};
     socklen_t size = sizeof cred;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
 }
 
 int ConnectUnix(const std::string& path, int timeoutMs)
 {
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (!MakeAddress(path, &address))
         return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     SetTimeouts(fd, timeoutMs);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !PeerIsSameUser(fd)) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        !PeerIsSameUser(fd)) {
         close(fd);
         return -1;
     }
@@ -57,10 +58,12 @@ int ConnectUnix(const std::string& path, int timeoutMs)
 
 int ListenUnix(const std::string& path)
 {
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (!MakeAddress(path, &address))
         return -1;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return -1;

@@ -99,7 +99,7 @@ constexpr LoadRow kLoadNumbers[] = {
 };
 
 constexpr KeyBytes AdapterSettings::*kWepKeys[] = {&AdapterSettings::Key1, &AdapterSettings::Key2,
-                                                    &AdapterSettings::Key3, &AdapterSettings::Key4};
+                                                   &AdapterSettings::Key3, &AdapterSettings::Key4};
 
 // Where the adapter's parameters live, or nothing when there is no adapter.
 std::optional<std::string> AdapterParameterKey()
@@ -208,8 +208,8 @@ void ApplyActiveProfile(AdapterSettings& record)
                            (GetProfileInt(section, "EncryMode", 0) != 0 ? 2 : 0);
     WriteNumber(*key, "WepControl", wepControl);
     record.WepControl = static_cast<uint16_t>(wepControl);
-    for (const auto& [name, field] : {std::pair {"AuthAlgorithm", &AdapterSettings::AuthAlgorithm},
-                                      std::pair {"WepKeyID", &AdapterSettings::WepKeyID}}) {
+    for (const auto& [name, field] : {std::pair{"AuthAlgorithm", &AdapterSettings::AuthAlgorithm},
+                                      std::pair{"WepKeyID", &AdapterSettings::WepKeyID}}) {
         const int value = GetProfileInt(section, name, 0);
         WriteNumber(*key, name, value);
         record.*field = static_cast<uint16_t>(value);
@@ -261,8 +261,9 @@ void LoadDriverParameters(AdapterSettings& record)
     record.SSID = ssid ? BufferText(*ssid) : std::string("ANY");
     for (const LoadRow& row : kLoadNumbers) {
         const auto value = ReadValue(*key, row.keyValue);
-        record.*row.field =
-            value ? static_cast<uint16_t>(std::strtol(BufferText(*value).c_str(), nullptr, 10)) : row.fallback;
+        record.*row.field = value
+                                ? static_cast<uint16_t>(std::strtol(BufferText(*value).c_str(), nullptr, 10))
+                                : row.fallback;
     }
     auto readKey = [&](const char* name) {
         const auto value = ReadValue(*key, name);

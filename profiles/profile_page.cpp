@@ -2,9 +2,7 @@
 
 #include "profiles/profile_page_layout.h"
 
-k9172profile::k9172profile() : PropertyPage(182, BuildProfilePageLayout, QStringLiteral("Profile Setting"))
-{
-}
+k9172profile::k9172profile() : PropertyPage(182, BuildProfilePageLayout, QStringLiteral("Profile Setting")) {}
 
 void k9172profile::EnableProfileControls(bool enable, bool newOnly)
 {

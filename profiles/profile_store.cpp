@@ -55,7 +55,8 @@ int GetProfileInt(const std::string& section, const std::string& entry, int defa
     return static_cast<int>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24);
 }
 
-std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue)
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue)
 {
     const auto value = GetHive(RootKey::CurrentUser).readValue(SectionKey(section), entry);
     if (!value || value->type != RegType::Sz)

@@ -11,8 +11,8 @@ Menu LoadMenu(int id)
         {"exit", ID_EXIT},
     };
     if (id == IDR_TRAY_MENU)
-        return Menu {"test", kTrayItems};
-    return Menu {"", {}};
+        return Menu{"test", kTrayItems};
+    return Menu{"", {}};
 }
 
 } // namespace res

@@ -7,7 +7,7 @@ namespace res {
 
 const char* StringTable(int id)
 {
-    static constexpr std::array<std::pair<int, const char*>, 6> kStrings {{
+    static constexpr std::array<std::pair<int, const char*>, 6> kStrings{{
         {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed.\n"},
         {IDS_TIP_CONNECTED, "Connected to "},
         {IDS_TIP_NOT_CONNECTED, "Not Connected"},

@@ -55,9 +55,7 @@ std::string ControlSocketPath()
     return platform::RuntimeDir() + "/" + kControlSocketName;
 }
 
-SimDaemon::SimDaemon(World world, bool plugged) : m_adapter(std::move(world)), m_plugged(plugged)
-{
-}
+SimDaemon::SimDaemon(World world, bool plugged) : m_adapter(std::move(world)), m_plugged(plugged) {}
 
 SimDaemon::~SimDaemon()
 {
@@ -90,7 +88,9 @@ bool SimDaemon::start(std::string* error)
         std::fprintf(stderr, "k9172sim: could not register the device in the machine hive\n");
     if (m_plugged)
         m_adapter.powerUp(ReadStartupParameters(), Clock::now());
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnSignal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
@@ -101,11 +101,13 @@ bool SimDaemon::start(std::string* error)
 void SimDaemon::run()
 {
     while (!m_stop && !g_signalled) {
-        pollfd fds[3] = {{m_deviceListener, POLLIN, 0}, {m_controlListener, POLLIN, 0}, {m_device, POLLIN, 0}};
+        pollfd fds[3] = {
+            {m_deviceListener, POLLIN, 0}, {m_controlListener, POLLIN, 0}, {m_device, POLLIN, 0}};
         const nfds_t count = m_device >= 0 ? 3 : 2;
         int timeout = 200;
         if (auto next = m_adapter.advance(Clock::now())) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count();
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<int64_t>(wait + 1, 0, timeout));
         }
         if (poll(fds, count, timeout) < 0 && errno != EINTR)
@@ -250,7 +252,7 @@ json SimDaemon::control(const json& request)
         return Ok();
     }
     if (command == "network-remove") {
-        MacAddress bssid {};
+        MacAddress bssid{};
         if (!ParseMac(request.value("bssid", ""), &bssid))
             return Error("not a BSSID: " + request.value("bssid", ""));
         if (!m_adapter.removeNetwork(bssid))
@@ -282,7 +284,7 @@ void SimDaemon::unplug()
 
 void SimDaemon::logEvent(const char* event)
 {
-    m_log.push_back(json {{"seq", ++m_seq}, {"event", event}}.dump());
+    m_log.push_back(json{{"seq", ++m_seq}, {"event", event}}.dump());
     if (m_log.size() > kLogLimit)
         m_log.pop_front();
 }
@@ -292,7 +294,9 @@ void SimDaemon::logExchange(uint32_t control, const uint8_t* request, bool ok)
     const uint32_t code = platform::GetU32(request);
     const uint32_t length = platform::GetU32(request + 4);
     const adapter::CommandInfo* info = adapter::FindCommand(code);
-    const char* kind = control == adapter::IOCTL_QUERY ? "QUERY" : control == adapter::IOCTL_SET ? "SET" : "OTHER";
+    const char* kind = control == adapter::IOCTL_QUERY ? "QUERY"
+                       : control == adapter::IOCTL_SET ? "SET"
+                                                       : "OTHER";
     json entry = {
         {"seq", ++m_seq},
         {"ioctl", kind},

@@ -52,7 +52,8 @@ std::string DriverKeyName()
 std::string InstanceKey(const World& world)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "5&%02X%02X%02X%02X&0&1", world.mac[2], world.mac[3], world.mac[4], world.mac[5]);
+    std::snprintf(text, sizeof text, "5&%02X%02X%02X%02X&0&1", world.mac[2], world.mac[3], world.mac[4],
+                  world.mac[5]);
     return std::string(kDeviceKey) + "\\" + text;
 }
 
@@ -71,8 +72,10 @@ bool RegisterDevice(const World& world, bool present)
         return false;
     const std::string instance = InstanceKey(world);
     const std::string classKey = kClassRoot + DriverKeyName();
-    bool ok = hive.createKey(instance) == RegResult::Ok && SetText(hive, instance, "DeviceDesc", kDeviceDescription) &&
-              SetText(hive, instance, "Driver", DriverKeyName()) && hive.createKey(classKey) == RegResult::Ok &&
+    bool ok = hive.createKey(instance) == RegResult::Ok &&
+              SetText(hive, instance, "DeviceDesc", kDeviceDescription) &&
+              SetText(hive, instance, "Driver", DriverKeyName()) &&
+              hive.createKey(classKey) == RegResult::Ok &&
               SetText(hive, classKey, "DriverDesc", kDeviceDescription) &&
               SetText(hive, classKey, "NetCfgInstanceId", NetCfgInstanceId(world));
     if (ok && world.zcFlags) {

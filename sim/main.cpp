@@ -15,11 +15,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kUsage =
-    "usage: k9172sim run [--world FILE] [--unplugged]\n"
-    "       k9172sim plug | unplug | status | log | stop\n"
-    "       k9172sim set NAME VALUE\n"
-    "       k9172sim network add JSON | network remove BSSID\n";
+constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged]\n"
+                               "       k9172sim plug | unplug | status | log | stop\n"
+                               "       k9172sim set NAME VALUE\n"
+                               "       k9172sim network add JSON | network remove BSSID\n";
 
 int Usage()
 {

@@ -96,9 +96,7 @@ bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t* va
 
 } // namespace
 
-SimAdapter::SimAdapter(World world, uint32_t seed) : m_world(std::move(world)), m_random(seed)
-{
-}
+SimAdapter::SimAdapter(World world, uint32_t seed) : m_world(std::move(world)), m_random(seed) {}
 
 bool SimAdapter::exchange(uint32_t control, uint8_t* block, Clock::time_point now)
 {
@@ -372,7 +370,7 @@ void SimAdapter::powerDown()
     m_radio = true;
     m_scanDue.reset();
     m_scanResults.clear();
-    m_pending = m_applied = DriverParameters {};
+    m_pending = m_applied = DriverParameters{};
 }
 
 nlohmann::json SimAdapter::status() const
@@ -391,7 +389,8 @@ nlohmann::json SimAdapter::status() const
     };
 }
 
-bool SimAdapter::set(const std::string& name, const std::string& value, Clock::time_point now, std::string* error)
+bool SimAdapter::set(const std::string& name, const std::string& value, Clock::time_point now,
+                     std::string* error)
 {
     advance(now);
     int64_t number = 0;

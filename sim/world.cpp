@@ -18,7 +18,7 @@ struct FieldError
 const json& Field(const json& object, const char* name)
 {
     if (!object.contains(name))
-        throw FieldError {std::string("missing field \"") + name + "\""};
+        throw FieldError{std::string("missing field \"") + name + "\""};
     return object.at(name);
 }
 
@@ -27,8 +27,8 @@ template <typename T> T Number(const json& object, const char* name, T low, T hi
     const json& value = Field(object, name);
     if (!value.is_number_integer() || value.get<int64_t>() < static_cast<int64_t>(low) ||
         value.get<int64_t>() > static_cast<int64_t>(high))
-        throw FieldError {std::string("field \"") + name + "\" must be a whole number from " +
-                          std::to_string(low) + " to " + std::to_string(high)};
+        throw FieldError{std::string("field \"") + name + "\" must be a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high)};
     return static_cast<T>(value.get<int64_t>());
 }
 
@@ -36,7 +36,7 @@ bool Flag(const json& object, const char* name)
 {
     const json& value = Field(object, name);
     if (!value.is_boolean())
-        throw FieldError {std::string("field \"") + name + "\" must be true or false"};
+        throw FieldError{std::string("field \"") + name + "\" must be true or false"};
     return value.get<bool>();
 }
 
@@ -44,27 +44,30 @@ std::string Text(const json& object, const char* name)
 {
     const json& value = Field(object, name);
     if (!value.is_string())
-        throw FieldError {std::string("field \"") + name + "\" must be a text"};
+        throw FieldError{std::string("field \"") + name + "\" must be a text"};
     return value.get<std::string>();
 }
 
 MacAddress Mac(const json& object, const char* name)
 {
-    MacAddress mac {};
+    MacAddress mac{};
     if (!ParseMac(Text(object, name), &mac))
-        throw FieldError {std::string("field \"") + name + "\" must be six hexadecimal pairs such as 00:0a:91:72:00:01"};
+        throw FieldError{std::string("field \"") + name +
+                         "\" must be six hexadecimal pairs such as 00:0a:91:72:00:01"};
     return mac;
 }
 
 template <typename T, size_t N> std::array<T, N> Numbers(const json& object, const char* name, int64_t high)
 {
     const json& value = Field(object, name);
-    std::array<T, N> out {};
+    std::array<T, N> out{};
     if (!value.is_array() || value.size() != N)
-        throw FieldError {std::string("field \"") + name + "\" must be a list of " + std::to_string(N) + " numbers"};
+        throw FieldError{std::string("field \"") + name + "\" must be a list of " + std::to_string(N) +
+                         " numbers"};
     for (size_t i = 0; i < N; ++i) {
         if (!value[i].is_number_integer() || value[i].get<int64_t>() < 0 || value[i].get<int64_t>() > high)
-            throw FieldError {std::string("field \"") + name + "\" must hold numbers from 0 to " + std::to_string(high)};
+            throw FieldError{std::string("field \"") + name + "\" must hold numbers from 0 to " +
+                             std::to_string(high)};
         out[i] = static_cast<T>(value[i].get<int64_t>());
     }
     return out;
@@ -73,15 +76,15 @@ template <typename T, size_t N> std::array<T, N> Numbers(const json& object, con
 SimNetwork Network(const json& object)
 {
     if (!object.is_object())
-        throw FieldError {"a network must be an object"};
+        throw FieldError{"a network must be an object"};
     SimNetwork network;
     network.bssid = Mac(object, "bssid");
     network.ssid = Text(object, "ssid");
     if (network.ssid.size() > 32)
-        throw FieldError {"field \"ssid\" must be at most 32 characters"};
+        throw FieldError{"field \"ssid\" must be at most 32 characters"};
     const std::string kind = Text(object, "kind");
     if (kind != "AP" && kind != "IBSS")
-        throw FieldError {"field \"kind\" must be \"AP\" or \"IBSS\""};
+        throw FieldError{"field \"kind\" must be \"AP\" or \"IBSS\""};
     network.ibss = kind == "IBSS";
     network.channel = Number<uint16_t>(object, "channel", 1, 14);
     network.privacy = Flag(object, "privacy");
@@ -89,7 +92,7 @@ SimNetwork Network(const json& object)
     network.signal = Number<int>(object, "signal", 0, 255);
     network.linkQuality = Number<int>(object, "link_quality", 0, 255);
     if (object.contains("wep_key") && !ParseHex(Text(object, "wep_key"), &network.wepKey))
-        throw FieldError {"field \"wep_key\" must be hexadecimal digit pairs"};
+        throw FieldError{"field \"wep_key\" must be hexadecimal digit pairs"};
     return network;
 }
 
@@ -188,12 +191,12 @@ std::optional<World> ParseWorld(const std::string& text, std::string* error)
             world.zcFlags = Number<uint32_t>(root, "zc_flags", 0, 0xffffffff);
         const json& networks = Field(root, "networks");
         if (!networks.is_array())
-            throw FieldError {"field \"networks\" must be a list"};
+            throw FieldError{"field \"networks\" must be a list"};
         for (size_t i = 0; i < networks.size(); ++i) {
             try {
                 world.networks.push_back(Network(networks[i]));
             } catch (const FieldError& e) {
-                throw FieldError {"networks[" + std::to_string(i) + "]: " + e.message};
+                throw FieldError{"networks[" + std::to_string(i) + "]: " + e.message};
             }
         }
         return world;

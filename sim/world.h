@@ -15,7 +15,7 @@ using MacAddress = std::array<uint8_t, 6>;
 
 struct SimNetwork
 {
-    MacAddress bssid {};
+    MacAddress bssid{};
     std::string ssid;
     bool ibss = false;
     uint16_t channel = 1;
@@ -28,9 +28,9 @@ struct SimNetwork
 
 struct World
 {
-    MacAddress mac {0x00, 0x0a, 0x91, 0x72, 0x00, 0x01};
-    std::array<uint16_t, 4> driverVersion {0, 0, 0, 1};
-    std::array<uint8_t, 4> firmwareVersion {0, 0, 0, 1};
+    MacAddress mac{0x00, 0x0a, 0x91, 0x72, 0x00, 0x01};
+    std::array<uint16_t, 4> driverVersion{0, 0, 0, 1};
+    std::array<uint8_t, 4> firmwareVersion{0, 0, 0, 1};
     uint32_t hardwareId = 0;
     uint16_t region = 1;
     bool hardwareSwitch = false;

@@ -163,7 +163,8 @@ bool ParseData(const std::string& text, RegValue* value)
     }
     if (text.rfind("dword:", 0) == 0) {
         const std::string digits = text.substr(6);
-        if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        if (digits.empty() || digits.size() > 8 ||
+            digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             return false;
         const auto number = static_cast<uint32_t>(std::stoul(digits, nullptr, 16));
         value->type = RegType::Dword;
@@ -180,7 +181,8 @@ bool ParseData(const std::string& text, RegValue* value)
         if (close == std::string::npos)
             return false;
         const std::string type = text.substr(4, close - 4);
-        if (type.empty() || type.size() > 8 || type.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        if (type.empty() || type.size() > 8 ||
+            type.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             return false;
         const auto number = std::stoul(type, nullptr, 16);
         if (number != 1 && number != 3 && number != 4)

@@ -25,13 +25,14 @@ using platform::RegType;
 using platform::RegValue;
 using platform::RootKey;
 
-constexpr const char* kUsage = "usage: k9172reg query KEY [/v NAME] [/s]\n"
-                               "       k9172reg add KEY [/v NAME] [/t REG_SZ|REG_DWORD|REG_BINARY] [/d DATA] [/f]\n"
-                               "       k9172reg delete KEY [/v NAME] [/f]\n"
-                               "       k9172reg export KEY FILE\n"
-                               "       k9172reg import FILE\n"
-                               "       k9172reg dump KEY\n"
-                               "KEY begins with HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE.\n";
+constexpr const char* kUsage =
+    "usage: k9172reg query KEY [/v NAME] [/s]\n"
+    "       k9172reg add KEY [/v NAME] [/t REG_SZ|REG_DWORD|REG_BINARY] [/d DATA] [/f]\n"
+    "       k9172reg delete KEY [/v NAME] [/f]\n"
+    "       k9172reg export KEY FILE\n"
+    "       k9172reg import FILE\n"
+    "       k9172reg dump KEY\n"
+    "KEY begins with HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE.\n";
 
 struct KeyName
 {
@@ -50,9 +51,9 @@ std::optional<KeyName> ParseKey(const std::string& text)
     const std::string hive = FoldName(text.substr(0, slash));
     const std::string path = slash == std::string::npos ? "" : text.substr(slash + 1);
     if (hive == "hkcu" || hive == "hkey_current_user")
-        return KeyName {RootKey::CurrentUser, path};
+        return KeyName{RootKey::CurrentUser, path};
     if (hive == "hklm" || hive == "hkey_local_machine")
-        return KeyName {RootKey::LocalMachine, path};
+        return KeyName{RootKey::LocalMachine, path};
     return std::nullopt;
 }
 
@@ -132,8 +133,8 @@ std::string ShowData(const RegValue& value)
 
 void ShowValue(const RegValue& value, std::ostream& out)
 {
-    out << "    " << (value.name.empty() ? "(Default)" : value.name) << "    " << platform::RegTypeName(value.type)
-        << "    " << ShowData(value) << "\n";
+    out << "    " << (value.name.empty() ? "(Default)" : value.name) << "    "
+        << platform::RegTypeName(value.type) << "    " << ShowData(value) << "\n";
 }
 
 void QueryTree(Hive& hive, RootKey root, const std::string& path, std::ostream& out)
@@ -172,8 +173,8 @@ bool ParseTypedData(RegType type, const std::string& text, bool given, std::vect
             return false;
         }
         const auto value = static_cast<uint32_t>(number);
-        *data = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                 static_cast<uint8_t>(value >> 24)};
+        *data = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                 static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
         return true;
     }
     case RegType::Binary:
@@ -212,7 +213,8 @@ public:
             return usage();
         const auto key = ParseKey(args[1]);
         if (!key)
-            return fail("unknown hive in " + args[1] + " (use HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)");
+            return fail("unknown hive in " + args[1] +
+                        " (use HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)");
         if (command == "export")
             return args.size() == 3 ? exportKey(*key, args[2]) : usage();
         if (command == "dump")
@@ -387,7 +389,8 @@ private:
             ok = ok && hive.createKey(name.path) == RegResult::Ok;
             for (const auto& entry : key->entries) {
                 if (entry.remove) {
-                    if (hive.readValue(name.path, entry.name) && hive.deleteValue(name.path, entry.name) != RegResult::Ok)
+                    if (hive.readValue(name.path, entry.name) &&
+                        hive.deleteValue(name.path, entry.name) != RegResult::Ok)
                         ok = false;
                 } else {
                     ok = ok && hive.setValue(name.path, entry.name, entry.value.type, entry.value.data.data(),

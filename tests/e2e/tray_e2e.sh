@@ -74,14 +74,16 @@ uipid=$!
 pids+=($uipid)
 
 check "the tray icon appears" within 15 has_tray_icon
-sleep 1.5 # the first tick hides the window
+# Started without "s": the window shows, and the first tick hides it to the tray.
+within 10 window_shown || true
+check "the first tick hides the window" within 10 window_hidden
 read -r x y < <(tray_icon)
 xdotool mousemove "$x" "$y" click 1
 check "a click on the icon shows the window" within 10 window_shown
 check "the Status tab reads the connection and the BSSID" within 15 status_connected
 shot e2e-connected
 
-"$sim" unplug >/dev/null
+"$sim" unplug >"$out/unplug.out" 2>&1
 check "unplugging removes the icon" within 10 no_tray_icon
 check "unplugging hides the window" within 10 window_hidden
 shot e2e-unplugged
@@ -96,5 +98,8 @@ check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/nu
 wait "$uipid"
 check "the utility exits with 0" test $? -eq 0
 
+if [ "$failed" -ne 0 ]; then
+    { "$sim" status; "$sim" log | tail -40; xwininfo -root -tree; } >"$out/failure.txt" 2>&1
+fi
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,8 +2,8 @@
 // posted messages and accessible names.
 
 #include "framework/data_exchange.h"
-#include "framework/ip_address_edit.h"
 #include "framework/dialog.h"
+#include "framework/ip_address_edit.h"
 #include "framework/message_box.h"
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <thread>
@@ -201,10 +201,18 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("not a number") << "abc" << "ANY" << "Please enter an integer.";
-        QTest::newRow("out of range") << "42" << "ANY" << "Please enter an integer between 1 and 10.";
-        QTest::newRow("too long") << "4" << "ABCDEFGHIJ" << "Please enter no more than 8 characters.";
-        QTest::newRow("valid") << "10" << "ABCDEFGH" << "";
+        QTest::newRow("not a number") << "abc"
+                                      << "ANY"
+                                      << "Please enter an integer.";
+        QTest::newRow("out of range") << "42"
+                                      << "ANY"
+                                      << "Please enter an integer between 1 and 10.";
+        QTest::newRow("too long") << "4"
+                                  << "ABCDEFGHIJ"
+                                  << "Please enter no more than 8 characters.";
+        QTest::newRow("valid") << "10"
+                               << "ABCDEFGH"
+                               << "";
     }
 
     void leavingAPageValidatesIt()
@@ -227,7 +235,7 @@ private slots:
             QVERIFY(prompts.isEmpty());
         } else {
             QCOMPARE(sheet.GetActiveIndex(), 0);
-            QCOMPARE(prompts, QStringList {prompt});
+            QCOMPARE(prompts, QStringList{prompt});
             QVERIFY(!second.isCreated());
         }
     }
@@ -371,7 +379,7 @@ private slots:
         });
         QCOMPARE(dialog.DoModal(), IDOK);
         QCOMPARE(dialog.number, 9);
-        QCOMPARE(prompts, QStringList {QStringLiteral("Please enter an integer between 1 and 10.")});
+        QCOMPARE(prompts, QStringList{QStringLiteral("Please enter an integer between 1 and 10.")});
 
         QTimer::singleShot(0, [&] { dialog.OnCancel(); });
         QCOMPARE(dialog.DoModal(), IDCANCEL);

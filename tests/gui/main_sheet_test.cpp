@@ -37,8 +37,9 @@ QStringList Exchanges()
         if (entry.contains("event"))
             lines << QString::fromStdString(entry["event"].get<std::string>());
         else
-            lines << QString::fromStdString(entry["ioctl"].get<std::string>() + " " + entry["name"].get<std::string>() +
-                                            " " + std::to_string(entry["length"].get<int>()));
+            lines << QString::fromStdString(entry["ioctl"].get<std::string>() + " " +
+                                            entry["name"].get<std::string>() + " " +
+                                            std::to_string(entry["length"].get<int>()));
     }
     return lines;
 }
@@ -81,7 +82,8 @@ private slots:
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i)
             titles << tabs->tabText(i);
-        QCOMPARE(titles, (QStringList {"  Status  ", "Profile Setting", "  Site Survey  ", "  Link Test  ", "  Version  "}));
+        QCOMPARE(titles, (QStringList{"  Status  ", "Profile Setting", "  Site Survey  ", "  Link Test  ",
+                                      "  Version  "}));
         QCOMPARE(sheet.itemText(IDOK), QStringLiteral("&OK"));
         QVERIFY(!sheet.isItemVisible(IDCANCEL));
         QVERIFY(!sheet.isItemVisible(ID_APPLY_NOW));
@@ -95,11 +97,16 @@ private slots:
         QTest::addColumn<QString>("osVersion");
         QTest::addColumn<QString>("zcFlags");
         QTest::addColumn<bool>("externalConfig");
-        QTest::newRow("Linux") << "" << "" << true;
-        QTest::newRow("XP, no ControlFlags: managed") << "2.5.1" << "" << false;
-        QTest::newRow("XP, flags 0xC000: managed") << "2.5.1" << "0xC000" << false;
-        QTest::newRow("XP, flags 0x4000: not managed") << "2.5.1" << "0x4000" << true;
-        QTest::newRow("Windows 2000 ignores the flags") << "2.5.0" << "" << true;
+        QTest::newRow("Linux") << ""
+                               << "" << true;
+        QTest::newRow("XP, no ControlFlags: managed") << "2.5.1"
+                                                      << "" << false;
+        QTest::newRow("XP, flags 0xC000: managed") << "2.5.1"
+                                                   << "0xC000" << false;
+        QTest::newRow("XP, flags 0x4000: not managed") << "2.5.1"
+                                                       << "0x4000" << true;
+        QTest::newRow("Windows 2000 ignores the flags") << "2.5.0"
+                                                        << "" << true;
     }
 
     void startupExchanges()
@@ -111,15 +118,16 @@ private slots:
         QVERIFY(sim->ready());
         if (!zcFlags.isEmpty())
             QCOMPARE(Sim({"set", "zc-flags", zcFlags.toStdString()}).exitCode, 0);
-        adapter::SetOsVersionCode(adapter::GetOsVersionCode(platform::ParseOsVersion(
-            osVersion.isEmpty() ? "0.0.0" : osVersion.toLatin1().constData())));
+        adapter::SetOsVersionCode(adapter::GetOsVersionCode(
+            platform::ParseOsVersion(osVersion.isEmpty() ? "0.0.0" : osVersion.toLatin1().constData())));
 
         CK9172uiDlg sheet(kCaption, "k9172ui", "k9172ui");
         sheet.Create();
-        QStringList expected {"open"};
+        QStringList expected{"open"};
         if (externalConfig)
             expected << "SET CMD_EXTERNAL_CONFIG 0";
-        expected << "QUERY CMD_RADIO_STATE 2" << "SET CMD_RADIO 2";
+        expected << "QUERY CMD_RADIO_STATE 2"
+                 << "SET CMD_RADIO 2";
         QCOMPARE(Exchanges(), expected);
         QCOMPARE(sheet.m_zeroConfigManaged, osVersion == "2.5.1" && !externalConfig ? 1 : 0);
     }
@@ -143,7 +151,7 @@ private slots:
         QCOMPARE(sheet.DoModal(), IDCANCEL);
         const QStringList log = Exchanges();
         QCOMPARE(log.mid(log.size() - 4),
-                 (QStringList {"close", "open", "SET CMD_EXTERNAL_CONFIG 0", "close"}));
+                 (QStringList{"close", "open", "SET CMD_EXTERNAL_CONFIG 0", "close"}));
         QCOMPARE(json::parse(Sim({"status"}).out)["external_config"].get<int>(), 1);
         QVERIFY(!sheet.hasTimer(kPollTimer));
     }
@@ -210,8 +218,7 @@ private slots:
     {
         CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
         sheet.Create();
-        QCOMPARE(sheet.systemMenuTexts(),
-                 (QStringList {"&Close", "Mi&nimize", "", "Always on &Top"}));
+        QCOMPARE(sheet.systemMenuTexts(), (QStringList{"&Close", "Mi&nimize", "", "Always on &Top"}));
         sheet.OnSysCommand(ID_ALWAYS_ON_TOP);
         QVERIFY(sheet.IsTopmost());
         QVERIFY(sheet.IsSystemMenuChecked(ID_ALWAYS_ON_TOP));
@@ -251,8 +258,10 @@ private slots:
         CK9172uiDlg sheet(kCaption, "k9172ui", "k9172ui");
         QTimer::singleShot(0, [&] {
             sheet.ShowWindow(false);
-            std::thread show([] { QCOMPARE(platform::SendToInstance("k9172ui", platform::InstanceRequest::Show),
-                                           platform::InstanceAnswer::Done); });
+            std::thread show([] {
+                QCOMPARE(platform::SendToInstance("k9172ui", platform::InstanceRequest::Show),
+                         platform::InstanceAnswer::Done);
+            });
             QTRY_VERIFY(sheet.IsWindowVisible());
             show.join();
             std::thread close([] { platform::SendToInstance("k9172ui", platform::InstanceRequest::Close); });

@@ -150,6 +150,20 @@ private slots:
         QVERIFY(sheet->m_statusPage.isItemEnabled(IDC_SSID));
     }
 
+    void adapterRemovedRightAfterANewNameIsNoticed()
+    {
+        tick();
+        QCOMPARE(QString::fromStdString(sheet->m_networkName), QStringLiteral("Orchard"));
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        tick();
+        QCOMPARE(sheet->m_trayState, 3);
+        QVERIFY(!sheet->trayIcon().isShown());
+        QCOMPARE(Sim({"plug"}).exitCode, 0);
+        tick();
+        QVERIFY(sheet->trayIcon().isShown());
+        QCOMPARE(Logged("CMD_APPLY"), 1);
+    }
+
     void versionTextsFollowTheAdapter()
     {
         QCOMPARE(sheet->m_versionPage.m_utilityVersion, QStringLiteral(" 0.50. 224.2004"));
@@ -170,7 +184,8 @@ private slots:
         tick(2);
         QCOMPARE(sheet->m_trayState, 1); // the record's WepControl is 0
         auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
-        hive.setValue(std::string(sim::kClassRoot) + sim::DriverKeyName(), "WepControl", platform::RegType::Sz, "1", 1);
+        hive.setValue(std::string(sim::kClassRoot) + sim::DriverKeyName(), "WepControl",
+                      platform::RegType::Sz, "1", 1);
         sheet->LoadDriverParameters();
         tick(2);
         QCOMPARE(sheet->m_trayState, 4);
@@ -203,8 +218,9 @@ private slots:
         tick(4);
         QCOMPARE(sheet->m_radioOn, 0);
         QCOMPARE(sheet->m_trayState, 2);
-        QCOMPARE(status.itemText(IDC_CONNECTION_STATUS),
-                 hardwareSwitch ? QStringLiteral("<< VOV Hardware Radio off >>") : QStringLiteral("<< Radio off >>"));
+        QCOMPARE(status.itemText(IDC_CONNECTION_STATUS), hardwareSwitch
+                                                             ? QStringLiteral("<< VOV Hardware Radio off >>")
+                                                             : QStringLiteral("<< Radio off >>"));
         QCOMPARE(status.itemText(IDC_OPERATION_MODE), QString());
         QCOMPARE(status.isItemVisible(IDC_RADIO_BUTTON), !hardwareSwitch);
         if (hardwareSwitch)
@@ -247,9 +263,10 @@ private slots:
         for (int i = 0; i < 20; ++i) {
             char bssid[18];
             std::snprintf(bssid, sizeof bssid, "00:50:18:00:01:%02x", i);
-            const json network = {{"bssid", bssid}, {"ssid", "<b>Net\x07" + std::to_string(i) + "</b>"},
-                                  {"kind", "AP"}, {"channel", 2}, {"privacy", false}, {"wpa", false},
-                                  {"signal", 20}, {"link_quality", 60}};
+            const json network = {{"bssid", bssid},   {"ssid", "<b>Net\x07" + std::to_string(i) + "</b>"},
+                                  {"kind", "AP"},     {"channel", 2},
+                                  {"privacy", false}, {"wpa", false},
+                                  {"signal", 20},     {"link_quality", 60}};
             QCOMPARE(Sim({"network", "add", network.dump()}).exitCode, 0);
         }
         sheet->m_scanDelay = false;
@@ -293,18 +310,18 @@ private slots:
         menuAnswer = 0;
         menuChecks = {99};
         sheet->OnTrayNotify(WM_RBUTTONDOWN);
-        QCOMPARE(menuChecks, std::set<int> {99});
+        QCOMPARE(menuChecks, std::set<int>{99});
         // Hidden: the menu, with "always on top" checked by the flag; its choice is carried out.
         sheet->ShowWindow(false);
         menuAnswer = ID_ALWAYS_ON_TOP;
         sheet->OnTrayNotify(WM_RBUTTONDOWN);
-        QCOMPARE(menuChecks, std::set<int> {});
+        QCOMPARE(menuChecks, std::set<int>{});
         QVERIFY(sheet->IsWindowVisible());
         QVERIFY(sheet->m_alwaysOnTop);
         sheet->ShowWindow(false);
         menuAnswer = ID_OPEN_WINDOW;
         sheet->OnTrayNotify(WM_RBUTTONDOWN);
-        QCOMPARE(menuChecks, std::set<int> {1});
+        QCOMPARE(menuChecks, std::set<int>{1});
         QVERIFY(sheet->IsWindowVisible());
         sheet->ShowWindow(false);
         sheet->OnTrayNotify(WM_LBUTTONDOWN);

@@ -71,14 +71,14 @@ CommandResult RunCommand(const std::vector<std::string>& args)
 
 CommandResult Sim(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv {K9172SIM_PATH};
+    std::vector<std::string> argv{K9172SIM_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv);
 }
 
 CommandResult Reg(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv {K9172REG_PATH};
+    std::vector<std::string> argv{K9172REG_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv);
 }
@@ -149,7 +149,7 @@ SimProcess::SimProcess(const std::vector<std::string>& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> all {K9172SIM_PATH, "run"};
+    std::vector<std::string> all{K9172SIM_PATH, "run"};
     all.insert(all.end(), args.begin(), args.end());
     auto argv = Argv(all);
     pid_t pid = -1;
@@ -162,7 +162,7 @@ SimProcess::SimProcess(const std::vector<std::string>& args)
     }
     m_pid = pid;
     std::string seen;
-    pollfd fd {out[0], POLLIN, 0};
+    pollfd fd{out[0], POLLIN, 0};
     char buffer[256];
     while (seen.find("ready\n") == std::string::npos && poll(&fd, 1, 10000) > 0) {
         const ssize_t got = read(out[0], buffer, sizeof buffer);

@@ -32,12 +32,14 @@ protected:
         auto& hive = GetHive(RootKey::LocalMachine);
         const std::string key = std::string(platform::kEnumKey) + "\\" + instance;
         hive.createKey(key + "\\Control");
-        hive.setValue(key, "DeviceDesc", RegType::Sz, description.c_str(), static_cast<uint32_t>(description.size() + 1));
+        hive.setValue(key, "DeviceDesc", RegType::Sz, description.c_str(),
+                      static_cast<uint32_t>(description.size() + 1));
         hive.setValue(key, "Driver", RegType::Sz, driver.c_str(), static_cast<uint32_t>(driver.size() + 1));
         if (netCfg) {
             const std::string classKey = std::string("SYSTEM\\CurrentControlSet\\Control\\Class\\") + driver;
             hive.createKey(classKey);
-            hive.setValue(classKey, "NetCfgInstanceId", RegType::Sz, netCfg, static_cast<uint32_t>(std::strlen(netCfg) + 1));
+            hive.setValue(classKey, "NetCfgInstanceId", RegType::Sz, netCfg,
+                          static_cast<uint32_t>(std::strlen(netCfg) + 1));
         }
     }
 

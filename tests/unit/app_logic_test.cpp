@@ -37,14 +37,14 @@ TEST(OsVersionCodeTest, MapsEveryVersionOfTheTable)
         const char* version;
         int code;
     } rows[] = {
-        {"1.4.0", 1},  {"1.4.10", 2}, {"1.4.90", 3}, {"1.4.3", 0},  {"1.5.0", 0},  {"2.3.51", 4},
-        {"2.4.0", 4},  {"2.5.0", 5},  {"2.5.1", 6},  {"2.5.2", 0},  {"2.6.0", 0},  {"2.10.0", 0},
-        {"0.3.1", 0},  {"3.5.1", 0},  {"65535.0.0", 0},
+        {"1.4.0", 1},  {"1.4.10", 2}, {"1.4.90", 3}, {"1.4.3", 0}, {"1.5.0", 0},
+        {"2.3.51", 4}, {"2.4.0", 4},  {"2.5.0", 5},  {"2.5.1", 6}, {"2.5.2", 0},
+        {"2.6.0", 0},  {"2.10.0", 0}, {"0.3.1", 0},  {"3.5.1", 0}, {"65535.0.0", 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(adapter::GetOsVersionCode(platform::ParseOsVersion(row.version)), row.code) << row.version;
     EXPECT_EQ(adapter::GetOsVersionCode(std::nullopt), 0);
-    EXPECT_EQ(adapter::GetOsVersionCode(platform::OsVersionInfo {}), 0) << "Linux";
+    EXPECT_EQ(adapter::GetOsVersionCode(platform::OsVersionInfo{}), 0) << "Linux";
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST(DecodersTest, MacAndRateTexts)
     {
         uint16_t rate;
         const char* text;
-    } rows[] = {{1, "1 Mbps"},  {2, "2 Mbps"},    {3, "1/2 Mbps"}, {4, "5.5 Mbps"}, {8, "11 Mbps"},
+    } rows[] = {{1, "1 Mbps"},    {2, "2 Mbps"},   {3, "1/2 Mbps"},    {4, "5.5 Mbps"}, {8, "11 Mbps"},
                 {15, "AutoRate"}, {0, "AutoRate"}, {0x108, "11 Mbps"}, {5, "AutoRate"}};
     for (const auto& row : rows)
         EXPECT_EQ(RateText(row.rate), row.text) << row.rate;

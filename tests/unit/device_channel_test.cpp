@@ -54,12 +54,12 @@ class DeviceChannelTest : public ::testing::Test
 {
 protected:
     testing_support::TempRuntime runtime;
-    std::array<uint8_t, kCommandBlockSize> block {};
+    std::array<uint8_t, kCommandBlockSize> block{};
 };
 
 TEST_F(DeviceChannelTest, ExchangeSendsCodeAndBlockAndTakesTheReply)
 {
-    std::array<uint8_t, kFrame> seen {};
+    std::array<uint8_t, kFrame> seen{};
     FakeDriver driver([&](int fd) {
         Greet(fd);
         ASSERT_TRUE(ReadFull(fd, seen.data(), kFrame));
@@ -78,7 +78,8 @@ TEST_F(DeviceChannelTest, ExchangeSendsCodeAndBlockAndTakesTheReply)
     PutU32(block.data() + 4, 7);
     ASSERT_TRUE(DeviceControl(handle, 0x222004, block.data()));
     EXPECT_EQ(GetU32(seen.data()), 0x222004u);
-    EXPECT_EQ(std::vector<uint8_t>(seen.begin(), seen.begin() + 4), (std::vector<uint8_t> {0x04, 0x20, 0x22, 0x00}))
+    EXPECT_EQ(std::vector<uint8_t>(seen.begin(), seen.begin() + 4),
+              (std::vector<uint8_t>{0x04, 0x20, 0x22, 0x00}))
         << "control code goes little-endian";
     EXPECT_EQ(GetU32(seen.data() + 4), 0xF210u);
     EXPECT_EQ(GetU32(seen.data() + 8), 7u);

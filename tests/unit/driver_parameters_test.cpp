@@ -37,8 +37,10 @@ protected:
         const std::string device = std::string(platform::kEnumKey) + "\\USB\\VID_0000&PID_9172\\1";
         hive.createKey(device + "\\Control");
         const std::string description = "802.11b USB Wireless Lan Network Adapter";
-        hive.setValue(device, "DeviceDesc", RegType::Sz, description.c_str(), static_cast<uint32_t>(description.size() + 1));
-        hive.setValue(device, "Driver", RegType::Sz, kDriverKey, static_cast<uint32_t>(std::strlen(kDriverKey) + 1));
+        hive.setValue(device, "DeviceDesc", RegType::Sz, description.c_str(),
+                      static_cast<uint32_t>(description.size() + 1));
+        hive.setValue(device, "Driver", RegType::Sz, kDriverKey,
+                      static_cast<uint32_t>(std::strlen(kDriverKey) + 1));
         for (int os : {0, 2})
             hive.createKey(AdapterParameterBasePath(os) + kDriverKey);
         testing::internal::CaptureStdout();
@@ -52,7 +54,8 @@ protected:
 
     // A committed active profile with the given values (texts where the value is quoted).
     void profile(std::initializer_list<std::pair<const char*, int>> numbers,
-                 std::initializer_list<std::pair<const char*, const char*>> texts = {}, const char* name = "Home")
+                 std::initializer_list<std::pair<const char*, const char*>> texts = {},
+                 const char* name = "Home")
     {
         WriteProfileString("Profile", "ActiveProfile", name);
         const std::string section = ProfileSection(name);
@@ -85,7 +88,8 @@ TEST(HexTextTest, PairsOfDigitsMakeBytes)
     };
     for (const auto& row : rows)
         EXPECT_EQ(HexTextToBytes(row.text), row.bytes) << row.text;
-    const std::pair<char, int> digits[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'g', 0}, {'\0', 0}, {' ', 0}};
+    const std::pair<char, int> digits[] = {{'0', 0}, {'9', 9},  {'a', 10}, {'F', 15},
+                                           {'g', 0}, {'\0', 0}, {' ', 0}};
     for (const auto& [c, value] : digits)
         EXPECT_EQ(HexDigitValue(c), value) << int(c);
 }
@@ -112,7 +116,8 @@ TEST_F(DriverParametersTest, NumbersAreDecimalTextWithoutTheirZero)
 
 TEST_F(DriverParametersTest, ConRateBecomesTheDriversRate)
 {
-    const std::pair<int, const char*> rows[] = {{0, "15"}, {1, "1"}, {2, "2"}, {3, "4"}, {4, "8"}, {-1, "-1"}};
+    const std::pair<int, const char*> rows[] = {{0, "15"}, {1, "1"}, {2, "2"},
+                                                {3, "4"},  {4, "8"}, {-1, "-1"}};
     for (const auto& [rate, text] : rows) {
         profile({{"ConRate", rate}});
         AdapterSettings record;
@@ -136,9 +141,26 @@ TEST_F(DriverParametersTest, KeysAndKeyInfoByFamilyFormatAndIndex)
         KeyBytes recordKey3;
         uint16_t keyInfo;
     } rows[] = {
-        {"WEP on, hex key 3 in use", 1, 0, 1, 2, 1, "1", {"Key1", "Key2", "Key3", "Key4"}, {0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, 0x404},
-        {"WEP on, text key 3 in use", 1, 0, 0, 2, 0, "1", {"Key1", "Key2", "Key3", "Key4"},
-         {'1', 'a', '2', 'b', '3', 'c', '4', 'd', '5', 'e'}, 0x004},
+        {"WEP on, hex key 3 in use",
+         1,
+         0,
+         1,
+         2,
+         1,
+         "1",
+         {"Key1", "Key2", "Key3", "Key4"},
+         {0x1a, 0x2b, 0x3c, 0x4d, 0x5e},
+         0x404},
+        {"WEP on, text key 3 in use",
+         1,
+         0,
+         0,
+         2,
+         0,
+         "1",
+         {"Key1", "Key2", "Key3", "Key4"},
+         {'1', 'a', '2', 'b', '3', 'c', '4', 'd', '5', 'e'},
+         0x004},
         {"WEP2 only", 0, 1, 1, 4, 0, "2", {"Wep2key"}, {}, 0x010},
     };
     for (const auto& row : rows) {
@@ -197,7 +219,8 @@ TEST_F(DriverParametersTest, NothingIsWrittenWithoutACommittedProfileOrAnAdapter
     EXPECT_EQ(record.SSID, "kept");
 
     WriteProfileInt(ProfileSection("Home"), "valid", 1);
-    GetHive(RootKey::LocalMachine).deleteTree(std::string(platform::kEnumKey) + "\\USB\\VID_0000&PID_9172\\1\\Control");
+    GetHive(RootKey::LocalMachine)
+        .deleteTree(std::string(platform::kEnumKey) + "\\USB\\VID_0000&PID_9172\\1\\Control");
     ApplyActiveProfile(record);
     EXPECT_FALSE(stored("NetworkType"));
     EXPECT_EQ(record.SSID, "kept");
@@ -232,7 +255,7 @@ TEST_F(DriverParametersTest, LoadingFallsBackValueByValue)
     EXPECT_EQ(record.SSID, "ANY") << "a value past 512 bytes reads as failed";
     EXPECT_EQ(record.Channel, 0xfffb);
     EXPECT_EQ(record.TxRate, 0);
-    EXPECT_EQ(record.Key1, KeyBytes {0x1a}) << "key bytes end at the first zero byte";
+    EXPECT_EQ(record.Key1, KeyBytes{0x1a}) << "key bytes end at the first zero byte";
     EXPECT_EQ(record.NetworkType, 1);
     EXPECT_EQ(record.BeaconInterval, 100);
     EXPECT_EQ(record.FragThreshold, 2432);

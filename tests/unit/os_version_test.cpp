@@ -20,10 +20,17 @@ struct Row
 TEST(OsVersionTest, ParsesPlatformMajorMinor)
 {
     const Row rows[] = {
-        {"2.5.1", true, 2, 5, 1},   {"1.4.10", true, 1, 4, 10}, {"1.4.0", true, 1, 4, 0},
-        {"2.5", false, 0, 0, 0},    {"2.5.1.0", false, 0, 0, 0}, {"a.b.c", false, 0, 0, 0},
-        {"2.5.1x", false, 0, 0, 0}, {"", false, 0, 0, 0},       {"-2.5.1", false, 0, 0, 0},
-        {"2..1", false, 0, 0, 0},   {"99999999999.5.1", false, 0, 0, 0},
+        {"2.5.1", true, 2, 5, 1},
+        {"1.4.10", true, 1, 4, 10},
+        {"1.4.0", true, 1, 4, 0},
+        {"2.5", false, 0, 0, 0},
+        {"2.5.1.0", false, 0, 0, 0},
+        {"a.b.c", false, 0, 0, 0},
+        {"2.5.1x", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"-2.5.1", false, 0, 0, 0},
+        {"2..1", false, 0, 0, 0},
+        {"99999999999.5.1", false, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -52,10 +52,11 @@ TEST_F(RegToolTest, AddStoresEachTypeAsTheWindowsToolDoes)
 
     const auto lines = dump("HKEY_CURRENT_USER\\Software");
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], (nlohmann::json {{"key", "HKEY_CURRENT_USER\\software\\Orvex Wireless\\k9172ui\\Profile"},
-                                         {"name", "ActiveProfile"},
-                                         {"type", "REG_SZ"},
-                                         {"data", "486f6d6500"}}));
+    EXPECT_EQ(lines[0],
+              (nlohmann::json{{"key", "HKEY_CURRENT_USER\\software\\Orvex Wireless\\k9172ui\\Profile"},
+                              {"name", "ActiveProfile"},
+                              {"type", "REG_SZ"},
+                              {"data", "486f6d6500"}}));
     EXPECT_EQ(lines[1]["data"], "10000000");
     EXPECT_EQ(lines[2]["key"], "HKEY_CURRENT_USER\\software\\Orvex Wireless\\k9172ui\\Profile\\Home");
     EXPECT_EQ(lines[2]["data"], "1a2b00");
@@ -94,7 +95,7 @@ TEST_F(RegToolTest, ExportThenImportReproducesEveryValueByteForByte)
         platform::RegType type;
         std::string bytes;
     } values[] = {
-        {"SSID", platform::RegType::Sz, "Orchard"},  // no terminating zero, as the parameter key holds it
+        {"SSID", platform::RegType::Sz, "Orchard"}, // no terminating zero, as the parameter key holds it
         {"Named", platform::RegType::Sz, std::string("A \"quoted\" \\ text\0", 19)},
         {"Lines", platform::RegType::Sz, std::string("two\nlines\0", 10)},
         {"Empty", platform::RegType::Sz, ""},
@@ -141,8 +142,9 @@ TEST_F(RegToolTest, ImportReadsTheRegistryEditorsOwnFiles)
 TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
 {
     WriteFile(runtime.root() + "/notreg.txt", "hello\n");
-    WriteFile(runtime.root() + "/halfbad.reg",
-              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"a\"=\"1\"\n\"b\"=hex:zz\n");
+    WriteFile(
+        runtime.root() + "/halfbad.reg",
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"a\"=\"1\"\n\"b\"=hex:zz\n");
     WriteFile(runtime.root() + "/badhive.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_USERS\\X]\n");
     const std::vector<std::vector<std::string>> rows = {
         {"add", "HKXX\\Software", "/v", "a", "/d", "1"},

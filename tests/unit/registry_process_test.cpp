@@ -32,7 +32,8 @@ template <typename Fn> int InChild(Fn&& body)
 bool Write(Hive& hive, const std::string& key, const std::string& name, const std::string& data)
 {
     return hive.createKey(key) == RegResult::Ok &&
-           hive.setValue(key, name, RegType::Binary, data.data(), static_cast<uint32_t>(data.size())) == RegResult::Ok;
+           hive.setValue(key, name, RegType::Binary, data.data(), static_cast<uint32_t>(data.size())) ==
+               RegResult::Ok;
 }
 
 class RegistryProcessTest : public ::testing::Test
@@ -82,7 +83,8 @@ TEST_F(RegistryProcessTest, HiveHeldBusyFailsTheWriteAndKeepsTheData)
     const auto kept = hive.readValue("Profile", "Entries");
     ASSERT_TRUE(kept);
     EXPECT_EQ(std::string(kept->data.begin(), kept->data.end()), "before");
-    EXPECT_EQ(hive.setValue("Profile", "Entries", RegType::Binary, "after", 5), RegResult::Ok) << "the next use works";
+    EXPECT_EQ(hive.setValue("Profile", "Entries", RegType::Binary, "after", 5), RegResult::Ok)
+        << "the next use works";
 }
 
 TEST_F(RegistryProcessTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted)
@@ -94,7 +96,7 @@ TEST_F(RegistryProcessTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted)
     }
     // The child may write only a little more than the hive already holds.
     const int written = InChild([&] {
-        rlimit limit {256 * 1024, 256 * 1024};
+        rlimit limit{256 * 1024, 256 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         Hive hive(path);
         const std::string big(16 * 1024, 'z');

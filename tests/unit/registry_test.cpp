@@ -26,13 +26,16 @@ protected:
     void set(std::string_view key, std::string_view name, RegType type, const std::string& bytes)
     {
         ASSERT_EQ(user().createKey(key), RegResult::Ok);
-        ASSERT_EQ(user().setValue(key, name, type, bytes.data(), static_cast<uint32_t>(bytes.size())), RegResult::Ok);
+        ASSERT_EQ(user().setValue(key, name, type, bytes.data(), static_cast<uint32_t>(bytes.size())),
+                  RegResult::Ok);
     }
 };
 
 mode_t Mode(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -40,7 +43,8 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling)
 {
     set("Software\\Orvex Wireless\\Profile\\Home", "SSID", RegType::Sz, std::string("Cafe\0", 5));
     EXPECT_TRUE(user().keyExists("software\\ORVEX wireless\\profile\\HOME"));
-    EXPECT_EQ(*user().storedKeyPath("SOFTWARE\\orvex wireless\\PROFILE\\home"), "Software\\Orvex Wireless\\Profile\\Home");
+    EXPECT_EQ(*user().storedKeyPath("SOFTWARE\\orvex wireless\\PROFILE\\home"),
+              "Software\\Orvex Wireless\\Profile\\Home");
     ASSERT_EQ(user().createKey("software\\orvex wireless\\profile\\home\\Extra"), RegResult::Ok);
     EXPECT_EQ(*user().storedKeyPath("software\\orvex wireless\\profile\\home\\extra"),
               "Software\\Orvex Wireless\\Profile\\Home\\Extra");
@@ -119,7 +123,7 @@ TEST_F(RegistryTest, DeletingATreeLeavesKeysThatOnlyShareItsPrefix)
     EXPECT_FALSE(user().keyExists("Profile\\Home"));
     EXPECT_FALSE(user().keyExists("Profile\\Home\\Deep"));
     EXPECT_FALSE(user().readValue("Profile\\Home\\Deep", "X"));
-    EXPECT_EQ(user().subkeys("Profile"), (std::vector<std::string> {"Home-", "Home2"}));
+    EXPECT_EQ(user().subkeys("Profile"), (std::vector<std::string>{"Home-", "Home2"}));
     EXPECT_TRUE(user().readValue("Profile\\Home2", "SSID"));
 }
 

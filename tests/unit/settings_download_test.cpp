@@ -74,28 +74,17 @@ TEST_F(SettingsDownloadTest, SendsTheRecordFieldByFieldThenApplies)
         int length;
         const char* data;
     } expected[] = {
-        {"CMD_SSID", 8, "4f72636861726400"},
-        {"CMD_NETWORK_TYPE", 2, "0100"},
-        {"CMD_CHANNEL", 2, "0600"},
-        {"CMD_TX_RATE", 2, "0f00"},
-        {"CMD_FRAG_THRESHOLD", 2, "2a09"},
-        {"CMD_RTS_THRESHOLD", 2, "2909"},
-        {"CMD_ATIM_WINDOW", 2, "0000"},
-        {"CMD_BEACON_INTERVAL", 2, "6400"},
-        {"CMD_DATA_RETRY", 2, "0800"},
-        {"CMD_RTS_RETRY", 2, "0400"},
-        {"CMD_ANTENNA", 2, "0100"},
-        {"CMD_AUTH_ALGORITHM", 2, "0000"},
-        {"CMD_KEY_INFO", 2, "0401"},
-        {"CMD_WEP_KEY1", 1, "00"},
-        {"CMD_WEP_KEY2", 1, "00"},
-        {"CMD_WEP_KEY3", 4, "1a002b00"},
-        {"CMD_WEP_KEY4", 1, "00"},
-        {"CMD_PS_MODE", 2, "0000"},
-        {"CMD_PS_LEVEL", 2, "0500"},
-        {"CMD_WEP_KEY_ID", 2, "0200"},
-        {"CMD_WEP_CONTROL", 2, "0100"},
-        {"CMD_APPLY", 2, "0100"},
+        {"CMD_SSID", 8, "4f72636861726400"}, {"CMD_NETWORK_TYPE", 2, "0100"},
+        {"CMD_CHANNEL", 2, "0600"},          {"CMD_TX_RATE", 2, "0f00"},
+        {"CMD_FRAG_THRESHOLD", 2, "2a09"},   {"CMD_RTS_THRESHOLD", 2, "2909"},
+        {"CMD_ATIM_WINDOW", 2, "0000"},      {"CMD_BEACON_INTERVAL", 2, "6400"},
+        {"CMD_DATA_RETRY", 2, "0800"},       {"CMD_RTS_RETRY", 2, "0400"},
+        {"CMD_ANTENNA", 2, "0100"},          {"CMD_AUTH_ALGORITHM", 2, "0000"},
+        {"CMD_KEY_INFO", 2, "0401"},         {"CMD_WEP_KEY1", 1, "00"},
+        {"CMD_WEP_KEY2", 1, "00"},           {"CMD_WEP_KEY3", 4, "1a002b00"},
+        {"CMD_WEP_KEY4", 1, "00"},           {"CMD_PS_MODE", 2, "0000"},
+        {"CMD_PS_LEVEL", 2, "0500"},         {"CMD_WEP_KEY_ID", 2, "0200"},
+        {"CMD_WEP_CONTROL", 2, "0100"},      {"CMD_APPLY", 2, "0100"},
     };
     const auto log = Exchanges();
     ASSERT_EQ(log.size(), std::size(expected));
@@ -133,7 +122,8 @@ TEST_F(SettingsDownloadTest, ApplyThenDownloadJoinsTheProfilesNetwork)
     EXPECT_TRUE(adapter::DownloadSettings(record).sent);
 
     std::map<std::string, std::string> key;
-    std::istringstream dump(testing_support::Reg({"dump", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class"}).out);
+    std::istringstream dump(
+        testing_support::Reg({"dump", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class"}).out);
     for (std::string line; std::getline(dump, line);) {
         const json value = json::parse(line);
         key[value["name"]] = value["type"].get<std::string>() + " " + value["data"].get<std::string>();
@@ -159,7 +149,7 @@ TEST_F(SettingsDownloadTest, ApplyThenDownloadJoinsTheProfilesNetwork)
 
 TEST_F(SettingsDownloadTest, NoAdapterSendsNothing)
 {
-    const auto result = adapter::DownloadSettings(profiles::AdapterSettings {});
+    const auto result = adapter::DownloadSettings(profiles::AdapterSettings{});
     EXPECT_FALSE(result.sent);
     EXPECT_FALSE(result.powerLevelText);
 }

@@ -16,8 +16,8 @@ using sim::Clock;
 using sim::SimAdapter;
 using sim::SimNetwork;
 
-SimNetwork Network(uint8_t last, const char* ssid, bool ibss, uint16_t channel, int signal, const char* wepKey = nullptr,
-                   bool wpa = false)
+SimNetwork Network(uint8_t last, const char* ssid, bool ibss, uint16_t channel, int signal,
+                   const char* wepKey = nullptr, bool wpa = false)
 {
     SimNetwork network;
     network.bssid = {0x00, 0x50, 0x18, 0x00, 0x00, last};
@@ -74,7 +74,8 @@ protected:
         return adapter.exchange(IOCTL_SET, block.bytes.data(), now);
     }
     // Configures, applies and returns the connection states seen over the next two and a half seconds.
-    std::vector<uint16_t> join(const std::string& ssid, uint16_t type, const std::string& key = {}, uint16_t wep = 0)
+    std::vector<uint16_t> join(const std::string& ssid, uint16_t type, const std::string& key = {},
+                               uint16_t wep = 0)
     {
         setBytes(CMD_SSID, ssid);
         setU16(CMD_NETWORK_TYPE, type);
@@ -99,7 +100,7 @@ protected:
         return std::string(block.data(), block.data() + 6);
     }
 
-    Clock::time_point now = Clock::time_point {} + 1h;
+    Clock::time_point now = Clock::time_point{} + 1h;
     SimAdapter adapter;
     DriverCommandBlock block;
 };
@@ -115,7 +116,7 @@ TEST_F(SimAdapterTest, AnswersTheIdentityQueries)
     EXPECT_EQ(block.u32(0), 2u);
     ASSERT_TRUE(query(CMD_MAC_ADDRESS));
     EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 6),
-              (std::vector<uint8_t> {0x00, 0x0a, 0x91, 0x72, 0xa0, 0x01}));
+              (std::vector<uint8_t>{0x00, 0x0a, 0x91, 0x72, 0xa0, 0x01}));
     ASSERT_TRUE(query(CMD_REGION_DOMAIN));
     EXPECT_EQ(block.u16(0), 3);
     ASSERT_TRUE(query(CMD_RADIO_STATE, 2));
@@ -128,7 +129,8 @@ TEST_F(SimAdapterTest, RefusesWhatIsNotInTheCatalogueOrMalformed)
     EXPECT_FALSE(query(0xF999));
     EXPECT_FALSE(query(CMD_APPLY)) << "a set-only command under IOCTL_QUERY";
     block.setCode(CMD_MAC_ADDRESS);
-    EXPECT_FALSE(adapter.exchange(IOCTL_SET, block.bytes.data(), now)) << "a query-only command under IOCTL_SET";
+    EXPECT_FALSE(adapter.exchange(IOCTL_SET, block.bytes.data(), now))
+        << "a query-only command under IOCTL_SET";
     EXPECT_FALSE(adapter.exchange(0x222010, block.bytes.data(), now));
     EXPECT_FALSE(query(CMD_SSID, 3205));
     block.setCode(CMD_SSID);
@@ -142,7 +144,7 @@ TEST_F(SimAdapterTest, RefusesWhatIsNotInTheCatalogueOrMalformed)
 
 TEST_F(SimAdapterTest, JoinsThroughTheConnectionStates)
 {
-    EXPECT_EQ(join("Open", 1), (std::vector<uint16_t> {0, 1, 4, 15}));
+    EXPECT_EQ(join("Open", 1), (std::vector<uint16_t>{0, 1, 4, 15}));
     EXPECT_EQ(bssid(), std::string("\x00\x50\x18\x00\x00\x01", 6));
     ASSERT_TRUE(query(CMD_SSID));
     EXPECT_EQ(block.length(), 4u);
@@ -191,7 +193,7 @@ TEST_F(SimAdapterTest, JoinOutcomes)
 
 TEST_F(SimAdapterTest, AdHocWithNoCellStartsOne)
 {
-    EXPECT_EQ(join("MyCell", 0), (std::vector<uint16_t> {0, 12, 15}));
+    EXPECT_EQ(join("MyCell", 0), (std::vector<uint16_t>{0, 12, 15}));
     EXPECT_EQ(bssid()[0], 0x02);
     ASSERT_TRUE(query(CMD_CHANNEL));
     EXPECT_EQ(block.u16(0), 9) << "the cell runs on the configured channel";
@@ -233,7 +235,8 @@ TEST_F(SimAdapterTest, SurveyRepliesWithScanEntries)
     EXPECT_EQ(entry(1)[54], 0x10) << "WEP sets the privacy bit";
     EXPECT_EQ(platform::GetU32(entry(1) + 78), 0u);
     EXPECT_EQ(entry(2)[54], 0x10);
-    EXPECT_EQ(std::vector<uint8_t>(entry(2) + 78, entry(2) + 82), (std::vector<uint8_t> {0x00, 0x50, 0xf2, 0x02}));
+    EXPECT_EQ(std::vector<uint8_t>(entry(2) + 78, entry(2) + 82),
+              (std::vector<uint8_t>{0x00, 0x50, 0xf2, 0x02}));
     EXPECT_NE(platform::GetU16(entry(3) + 40), 1) << "an IBSS";
     EXPECT_EQ(entry(0)[0], 0x00);
     EXPECT_EQ(entry(0)[5], 1);

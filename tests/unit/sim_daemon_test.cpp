@@ -69,8 +69,14 @@ TEST_F(SimDaemonTest, ServesOneHandleAtATimeAndLogsEveryExchange)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["event"], "open");
     EXPECT_EQ(lines[1]["event"], "refused");
-    EXPECT_EQ(lines[2], (json {{"seq", 3}, {"ioctl", "SET"}, {"control", "0x222008"}, {"code", "0xf210"},
-                               {"name", "CMD_SSID"}, {"length", 8}, {"data", "4f72636861726400"}, {"ok", true}}));
+    EXPECT_EQ(lines[2], (json{{"seq", 3},
+                              {"ioctl", "SET"},
+                              {"control", "0x222008"},
+                              {"code", "0xf210"},
+                              {"name", "CMD_SSID"},
+                              {"length", 8},
+                              {"data", "4f72636861726400"},
+                              {"ok", true}}));
     EXPECT_EQ(lines[3]["name"], "unknown");
     EXPECT_EQ(lines[3]["ok"], false);
     EXPECT_EQ(lines[4]["event"], "close");
@@ -169,10 +175,11 @@ TEST_F(SimDaemonTest, ControlCommandsCheckTheirInput)
     std::string error;
     const auto demo = sim::LoadWorld(testing_support::DemoWorldPath(), &error);
     ASSERT_TRUE(demo) << error;
-    auto flags = platform::GetHive(platform::RootKey::LocalMachine)
-                     .readValue(std::string(sim::kZeroConfigRoot) + sim::NetCfgInstanceId(*demo), "ControlFlags");
+    auto flags =
+        platform::GetHive(platform::RootKey::LocalMachine)
+            .readValue(std::string(sim::kZeroConfigRoot) + sim::NetCfgInstanceId(*demo), "ControlFlags");
     ASSERT_TRUE(flags) << "zc-flags writes the Zero Configuration key";
-    EXPECT_EQ(flags->data, (std::vector<uint8_t> {0x00, 0x40, 0x00, 0x00}));
+    EXPECT_EQ(flags->data, (std::vector<uint8_t>{0x00, 0x40, 0x00, 0x00}));
 }
 
 TEST_F(SimDaemonTest, MalformedWorldIsRefused)

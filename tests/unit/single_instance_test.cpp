@@ -67,10 +67,12 @@ TEST_F(SingleInstanceTest, ServesOnlyTheKnownRequests)
     std::vector<InstanceRequest> seen;
     auto serveOne = [&] { server.serve([&](InstanceRequest request) { seen.push_back(request); }); };
 
-    std::thread show([] { EXPECT_EQ(SendToInstance("k9172ui", InstanceRequest::Show), InstanceAnswer::Done); });
+    std::thread show(
+        [] { EXPECT_EQ(SendToInstance("k9172ui", InstanceRequest::Show), InstanceAnswer::Done); });
     serveOne();
     show.join();
-    std::thread close([] { EXPECT_EQ(SendToInstance("k9172ui", InstanceRequest::Close), InstanceAnswer::Done); });
+    std::thread close(
+        [] { EXPECT_EQ(SendToInstance("k9172ui", InstanceRequest::Close), InstanceAnswer::Done); });
     serveOne();
     close.join();
 
@@ -85,7 +87,7 @@ TEST_F(SingleInstanceTest, ServesOnlyTheKnownRequests)
     });
     serveOne();
     junk.join();
-    EXPECT_EQ(seen, (std::vector<InstanceRequest> {InstanceRequest::Show, InstanceRequest::Close}));
+    EXPECT_EQ(seen, (std::vector<InstanceRequest>{InstanceRequest::Show, InstanceRequest::Close}));
 }
 
 TEST_F(SingleInstanceTest, SilentPrimaryIsNotTakenOver)
@@ -103,7 +105,7 @@ TEST_F(SingleInstanceTest, SocketLeftByAKilledPrimaryIsReplaced)
     const pid_t child = fork();
     if (child == 0) {
         InstanceServer server;
-        _exit(server.listen("k9172ui") ? 0 : 1) ; // exits without removing its socket
+        _exit(server.listen("k9172ui") ? 0 : 1); // exits without removing its socket
     }
     int status = 0;
     waitpid(child, &status, 0);

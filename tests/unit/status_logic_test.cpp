@@ -14,9 +14,9 @@ using namespace adapter;
 
 TEST(StatusLogicTest, SignalTable)
 {
-    const std::pair<int, int> rows[] = {{0, 10},  {10, 10}, {11, 25}, {15, 25}, {20, 45}, {25, 55}, {30, 75},
-                                        {35, 86}, {40, 95}, {41, 96}, {55, 96}, {60, 97}, {65, 98}, {66, 99},
-                                        {80, 99}, {85, 100}, {86, 86}, {90, 90}, {255, 255}};
+    const std::pair<int, int> rows[] = {
+        {0, 10},  {10, 10}, {11, 25}, {15, 25}, {20, 45}, {25, 55},  {30, 75}, {35, 86}, {40, 95},  {41, 96},
+        {55, 96}, {60, 97}, {65, 98}, {66, 99}, {80, 99}, {85, 100}, {86, 86}, {90, 90}, {255, 255}};
     for (const auto& [raw, percent] : rows)
         EXPECT_EQ(SignalPercent(raw), percent) << raw;
 }
@@ -43,15 +43,13 @@ TEST(StatusLogicTest, LinkQualityPercent)
     {
         int average, signal, shown;
     } rows[] = {
-        {100, 60, 75},  // 80 - 5
-        {176, 255, 100},
-        {60, 60, 55},   // from 51 to 100 it stays
-        {56, 56, 51},
-        {40, 40, 20},   // 35 - 15
-        {32, 32, 12},   // 27 - 15
-        {32, 0, 0},     // 11 - 15 would be negative
-        {10, 0, 0},     // 0 stays 0
-        {0, 0, 100},    // 0 - 5 wraps as an unsigned number: above 100
+        {100, 60, 75},                 // 80 - 5
+        {176, 255, 100}, {60, 60, 55}, // from 51 to 100 it stays
+        {56, 56, 51},    {40, 40, 20}, // 35 - 15
+        {32, 32, 12},                  // 27 - 15
+        {32, 0, 0},                    // 11 - 15 would be negative
+        {10, 0, 0},                    // 0 stays 0
+        {0, 0, 100},                   // 0 - 5 wraps as an unsigned number: above 100
     };
     for (const auto& row : rows)
         EXPECT_EQ(LinkQualityPercent(row.average, row.signal), row.shown) << row.average << "+" << row.signal;
@@ -80,11 +78,12 @@ TEST(StatusLogicTest, SurveyEntries)
         {"office", 1, 6, 0x10, false, 30, "office$AP@6*WEP#75%&00:0A:1B:2C:3D:4E"},
         {"open", 2, 11, 0x00, false, 90, "open$IBSS@11*None#90%&00:0A:1B:2C:3D:4E"},
         {"guarded", 1, 1, 0x10, true, 0, "guarded$AP@1*WPA-PSK(TKIP)#10%&00:0A:1B:2C:3D:4E"},
-        {"marker without privacy", 1, 1, 0x00, true, 300, "marker without privacy$AP@1*None#44%&00:0A:1B:2C:3D:4E"},
+        {"marker without privacy", 1, 1, 0x00, true, 300,
+         "marker without privacy$AP@1*None#44%&00:0A:1B:2C:3D:4E"},
         {std::string(40, 'x'), 1, 3, 0, false, 20, std::string(32, 'x') + "$AP@3*None#45%&00:0A:1B:2C:3D:4E"},
     };
     for (const auto& row : rows) {
-        std::array<uint8_t, kScanEntrySize> entry {};
+        std::array<uint8_t, kScanEntrySize> entry{};
         const uint8_t bssid[] = {0x00, 0x0a, 0x1b, 0x2c, 0x3d, 0x4e};
         std::memcpy(entry.data(), bssid, 6);
         std::memcpy(entry.data() + 8, row.ssid.data(), std::min<size_t>(row.ssid.size(), 32));
