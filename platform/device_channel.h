@@ -6,6 +6,8 @@
 // (u32 little-endian control code, then the block) answered by a reply (u32 little-endian result, 1 or 0,
 // then the block).
 
+#include "platform/byte_order.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,10 +28,5 @@ DeviceHandle OpenDevice(const char* path);
 // The block goes out whole and, when the driver answers success, is replaced by the reply.
 bool DeviceControl(DeviceHandle handle, uint32_t controlCode, uint8_t* block);
 void CloseDevice(DeviceHandle handle);
-
-void PutU32(uint8_t* at, uint32_t value);
-uint32_t GetU32(const uint8_t* at);
-void PutU16(uint8_t* at, uint16_t value);
-uint16_t GetU16(const uint8_t* at);
 
 } // namespace platform

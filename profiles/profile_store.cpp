@@ -1,5 +1,6 @@
 #include "profiles/profile_store.h"
 
+#include "platform/byte_order.h"
 #include "platform/registry.h"
 
 #include <algorithm>
@@ -51,8 +52,7 @@ int GetProfileInt(const std::string& section, const std::string& entry, int defa
     const auto value = GetHive(RootKey::CurrentUser).readValue(SectionKey(section), entry);
     if (!value || value->type != RegType::Dword || value->data.size() != 4)
         return defaultValue;
-    const auto& d = value->data;
-    return static_cast<int>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24);
+    return static_cast<int>(platform::GetU32(value->data.data()));
 }
 
 std::string GetProfileString(const std::string& section, const std::string& entry,

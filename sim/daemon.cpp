@@ -304,7 +304,7 @@ void SimDaemon::logExchange(uint32_t control, const uint8_t* request, bool ok)
         {"code", Hex32(code)},
         {"name", info ? info->name : "unknown"},
         {"length", length},
-        {"data", ToHex(request + 8, std::min<uint32_t>(length, 64))},
+        {"data", platform::ToHex(request + 8, std::min<uint32_t>(length, 64))},
         {"ok", ok},
     };
     m_log.push_back(entry.dump());

@@ -150,18 +150,6 @@ bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes)
     return true;
 }
 
-std::string ToHex(const uint8_t* data, size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
-
 std::optional<SimNetwork> ParseNetwork(const json& object, std::string* error)
 {
     try {

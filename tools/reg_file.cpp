@@ -1,5 +1,7 @@
 #include "tools/reg_file.h"
 
+#include "platform/byte_order.h"
+
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -206,8 +208,7 @@ std::string FormatRegValue(const RegValue& value)
     case RegType::Dword:
         if (value.data.size() == 4) {
             char text[16];
-            const uint32_t number = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
-                                    static_cast<uint32_t>(value.data[3]) << 24;
+            const uint32_t number = platform::GetU32(value.data.data());
             std::snprintf(text, sizeof text, "dword:%08x", number);
             return name + "=" + text;
         }

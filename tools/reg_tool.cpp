@@ -1,5 +1,6 @@
 #include "tools/reg_tool.h"
 
+#include "platform/byte_order.h"
 #include "platform/registry.h"
 #include "tools/reg_file.h"
 
@@ -113,9 +114,7 @@ std::string ShowData(const RegValue& value)
     case RegType::Dword:
         if (value.data.size() == 4) {
             char text[16];
-            std::snprintf(text, sizeof text, "0x%x",
-                          value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
-                              static_cast<uint32_t>(value.data[3]) << 24);
+            std::snprintf(text, sizeof text, "0x%x", platform::GetU32(value.data.data()));
             return text;
         }
         [[fallthrough]];
@@ -420,12 +419,7 @@ private:
             return missing();
         WalkValues(hive, key.path, [&](const std::string& stored, const std::vector<RegValue>& values) {
             for (const auto& value : values) {
-                std::string hex;
-                char byte[3];
-                for (uint8_t b : value.data) {
-                    std::snprintf(byte, sizeof byte, "%02x", b);
-                    hex += byte;
-                }
+                const std::string hex = platform::ToHex(value.data.data(), value.data.size());
                 const nlohmann::json line = {{"key", FullName(key.root, stored)},
                                              {"name", value.name},
                                              {"type", platform::RegTypeName(value.type)},
