@@ -7,6 +7,7 @@
 #include "framework/message_box.h"
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
+#include "framework/resources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -333,6 +334,25 @@ private slots:
         QCOMPARE(page.itemWidget(kCombo)->accessibleName(), QStringLiteral("Rate"));
         QCOMPARE(sheet.itemWidget(IDOK)->accessibleName(), QStringLiteral("OK"));
         QCOMPARE(page.itemWidget(kAddress)->accessibleName(), QStringLiteral("IP Address"));
+    }
+
+    void iconsDrawAtEverySize()
+    {
+        for (int id : {128, 136, 138, 193, 168}) {
+            const QIcon icon = LoadIcon(id);
+            QVERIFY2(!icon.isNull(), qPrintable(QString::number(id)));
+            for (int size : {16, 22, 32, 48}) {
+                const QImage image = icon.pixmap(size, size).toImage();
+                QCOMPARE(image.width(), size);
+                int opaque = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x)
+                        opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+                }
+                QVERIFY2(opaque > size * size / 8,
+                         qPrintable(QStringLiteral("icon %1 at %2").arg(id).arg(size)));
+            }
+        }
     }
 
     void timersTickByIdUntilKilled()

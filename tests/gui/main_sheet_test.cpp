@@ -253,6 +253,23 @@ private slots:
         QCOMPARE(CK9172uiDlg::HelpContextForTab(6), 1000);
     }
 
+    void damagedHiveIsToldOnce()
+    {
+        testing_support::WriteFile(runtime->userHive(), "not a hive");
+        QStringList shown;
+        SetMessageBoxHook([&](const QString& text, const QString&, unsigned) {
+            shown << text;
+            return IDOK;
+        });
+        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
+        sheet.Create();
+        profiles::GetProfileInt("Profile", "Entries", 0);
+        sheet.OnTimer(kPollTimer);
+        sheet.OnTimer(kPollTimer);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].contains(QString::fromStdString(runtime->userHive() + ".corrupt-")));
+    }
+
     void secondInstanceShowsOrCloses()
     {
         CK9172uiDlg sheet(kCaption, "k9172ui", "k9172ui");

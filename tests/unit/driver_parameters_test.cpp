@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -228,7 +229,10 @@ TEST_F(DriverParametersTest, NothingIsWrittenWithoutACommittedProfileOrAnAdapter
 
 TEST_F(DriverParametersTest, WindowsNineXKeepsTheKeyUnderServices)
 {
-    adapter::SetOsVersionCode(2);
+    setenv("K9172_OS_VERSION", "1.4.10", 1);
+    adapter::SetOsVersionCode(adapter::GetOsVersionCode(platform::GetOsVersionInfo()));
+    unsetenv("K9172_OS_VERSION");
+    ASSERT_EQ(adapter::OsVersionCode(), 2);
     EXPECT_EQ(AdapterParameterBasePath(2), "SYSTEM\\CurrentControlSet\\Services\\Class\\");
     EXPECT_EQ(AdapterParameterBasePath(6), "SYSTEM\\CurrentControlSet\\Control\\Class\\");
     profile({{"ChanSel", 3}});
