@@ -98,13 +98,13 @@ void PropertySheet::Create()
         int id;
         const char* text;
     } kButtons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}, {IDHELP, "Help"}};
-    for (const auto& spec : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.text), m_dialog.get());
-        button->setProperty(kControlIdProperty, spec.id);
-        button->setAutoDefault(spec.id == IDOK);
-        button->setDefault(spec.id == IDOK);
+    for (const auto& kind : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(kind.text), m_dialog.get());
+        button->setProperty(kControlIdProperty, kind.id);
+        button->setAutoDefault(kind.id == IDOK);
+        button->setDefault(kind.id == IDOK);
         buttons->addWidget(button);
-        if (spec.id == ID_APPLY_NOW) {
+        if (kind.id == ID_APPLY_NOW) {
             button->setEnabled(false);
             button->setVisible(m_applyButton);
         }

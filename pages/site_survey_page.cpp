@@ -43,8 +43,8 @@ bool k9172sitesurvey::OnInitDialog()
     } columns[] = {{"SSID", 180},      {"NetType", 75},  {"Channel", 70},
                    {"Encryption", 90}, {"Strength", 70}, {"Mac Address", 120}};
     int column = 0;
-    for (const auto& spec : columns) {
-        insertColumn(IDC_NETWORK_LIST, column, QString::fromLatin1(spec.title), spec.width);
+    for (const auto& heading : columns) {
+        insertColumn(IDC_NETWORK_LIST, column, QString::fromLatin1(heading.title), heading.width);
         ++column;
     }
     return true;

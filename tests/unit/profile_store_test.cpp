@@ -43,9 +43,9 @@ TEST_F(ProfileStoreTest, ValuesAreStoredAsTheRegistryHoldsThem)
     ASSERT_TRUE(WriteProfileString("Profile", "Profile#0", "Home"));
     ASSERT_TRUE(WriteProfileInt(ProfileSection("Home"), "Atim", -1));
     EXPECT_EQ(stored("Profile", "Entries")->type, RegType::Dword);
-    EXPECT_EQ(stored("Profile", "Entries")->data, (std::vector<uint8_t> {2, 0, 0, 0}));
+    EXPECT_EQ(stored("Profile", "Entries")->data, (std::vector<uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ(stored("Profile", "Profile#0")->type, RegType::Sz);
-    EXPECT_EQ(stored("Profile", "Profile#0")->data, (std::vector<uint8_t> {'H', 'o', 'm', 'e', 0}))
+    EXPECT_EQ(stored("Profile", "Profile#0")->data, (std::vector<uint8_t>{'H', 'o', 'm', 'e', 0}))
         << "the byte count includes the terminating zero";
     EXPECT_EQ(GetProfileInt(ProfileSection("Home"), "Atim", 0), -1);
     EXPECT_EQ(GetHive(RootKey::CurrentUser).storedKeyPath("software\\orvex wireless\\K9172UI\\profile\\home"),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -240,6 +241,25 @@ TEST_F(SimAdapterTest, SurveyRepliesWithScanEntries)
     EXPECT_NE(platform::GetU16(entry(3) + 40), 1) << "an IBSS";
     EXPECT_EQ(entry(0)[0], 0x00);
     EXPECT_EQ(entry(0)[5], 1);
+}
+
+TEST_F(SimAdapterTest, SurvivesAnyBlock)
+{
+    // Random blocks under every control code, with catalogue codes and wild lengths, in any order.
+    std::minstd_rand random(9172);
+    const auto catalogue = CommandCatalogue();
+    const uint32_t controls[] = {IOCTL_QUERY, IOCTL_SET, 0x222010};
+    for (int i = 0; i < 20000; ++i) {
+        for (auto& byte : block.bytes)
+            byte = static_cast<uint8_t>(random());
+        if (random() % 4 != 0)
+            block.setCode(catalogue[random() % catalogue.size()].code);
+        if (random() % 2 == 0)
+            block.setLength(random() % 40);
+        adapter.exchange(controls[random() % 3], block.bytes.data(), now);
+        now += std::chrono::milliseconds(random() % 300);
+    }
+    EXPECT_TRUE(query(CMD_MAC_ADDRESS));
 }
 
 TEST_F(SimAdapterTest, ControlSettingsReachTheReplies)
