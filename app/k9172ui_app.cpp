@@ -7,6 +7,8 @@
 #include "platform/single_instance.h"
 #include "profiles/profile_store.h"
 
+#include <QApplication>
+
 #include <cstdio>
 
 namespace {
@@ -25,9 +27,10 @@ std::string ApplicationNameFromPath(const std::string& programPath)
     return name.empty() ? std::string("k9172ui") : name;
 }
 
-CK9172uiApp::CK9172uiApp(const std::vector<std::string>& argv)
-    : m_commandLine(app::JoinCommandLine(argv)),
-      m_applicationName(ApplicationNameFromPath(argv.empty() ? std::string() : argv.front()))
+CK9172uiApp::CK9172uiApp(int& argc, char** argv)
+    : m_argc(argc), m_argv(argv),
+      m_commandLine(app::JoinCommandLine(std::vector<std::string>(argv, argv + argc))),
+      m_applicationName(ApplicationNameFromPath(argc > 0 ? argv[0] : ""))
 {
 }
 
@@ -52,6 +55,9 @@ bool CK9172uiApp::InitInstance()
         return false;
 
     adapter::SetOsVersionCode(adapter::GetOsVersionCode(platform::GetOsVersionInfo()));
+    QApplication application(m_argc, m_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromStdString(m_applicationName));
     CK9172uiDlg sheet(QString::fromLatin1(kCaption), m_commandLine, m_applicationName);
     sheet.DoModal();
     return false;

@@ -2,8 +2,6 @@
 
 #include "app/k9172ui_app.h"
 
-#include <QApplication>
-
 #include <cstdio>
 #include <cstring>
 
@@ -22,10 +20,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    CK9172uiApp app(std::vector<std::string>(argv, argv + argc));
-    QApplication::setApplicationName(QString::fromStdString(app.applicationName()));
+    CK9172uiApp app(argc, argv);
     app.InitInstance();
     return app.exitCode();
 }

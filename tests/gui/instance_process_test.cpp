@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -48,7 +49,11 @@ TEST_F(InstanceProcessTest, SecondStartShowsAndRCloses)
     EXPECT_EQ(RunCommand({K9172UI_PATH, "stop r"}).exitCode, 0);
     EXPECT_TRUE(primary.running());
 
+    // Closing needs no display: it can come from a script or a session without one.
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("DISPLAY");
     EXPECT_EQ(RunCommand({K9172UI_PATH, "r"}).exitCode, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_EQ(primary.wait(10000), 0);
     EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock"));
 }
