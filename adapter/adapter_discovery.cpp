@@ -123,4 +123,9 @@ int ZeroConfigManages()
     return (flags & kZeroConfigManaged) != 0 ? 1 : 0;
 }
 
+bool LeftToZeroConfig()
+{
+    return OsVersionCode() == kOsWindowsXp && ZeroConfigManages() == 1;
+}
+
 } // namespace adapter

@@ -13,5 +13,7 @@ constexpr const char* kAdapterDescription = "802.11b USB Wireless Lan Network Ad
 int FindAdapter(char* driverKey);
 // 1 unless a "ControlFlags" value without bit 0x8000 can be read for the adapter.
 int ZeroConfigManages();
+// On Windows XP with Zero Configuration managing the adapter, the utility leaves it alone.
+bool LeftToZeroConfig();
 
 } // namespace adapter

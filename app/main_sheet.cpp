@@ -20,12 +20,6 @@ using namespace framework;
 
 CK9172uiDlg* g_mainSheet = nullptr;
 
-// Whether the utility leaves the adapter to Wireless Zero Configuration (Windows XP only).
-bool LeftToZeroConfig()
-{
-    return OsVersionCode() == kOsWindowsXp && ZeroConfigManages() == 1;
-}
-
 } // namespace
 
 CK9172uiDlg* TheMainSheet()

@@ -68,8 +68,7 @@ void CK9172uiDlg::pollTick()
             m_lastTrayState = 0;
         CloseAdapter();
         OpenAdapter();
-        const bool leftToZeroConfig = OsVersionCode() == kOsWindowsXp && ZeroConfigManages() == 1;
-        if (!leftToZeroConfig && AdapterHandle() != platform::kInvalidDevice) {
+        if (!LeftToZeroConfig() && AdapterHandle() != platform::kInvalidDevice) {
             returnHandling(1);
             return;
         }
