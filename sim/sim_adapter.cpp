@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 namespace sim {
 namespace {
@@ -317,17 +318,29 @@ void SimAdapter::dropLink()
     m_ownCell.reset();
 }
 
-const SimNetwork* SimAdapter::joined() const
+template <typename Self> auto* SimAdapter::JoinedOf(Self& self)
 {
-    if (!m_joined)
-        return nullptr;
-    if (m_ownCell && m_ownCell->bssid == *m_joined)
-        return &*m_ownCell;
-    for (const SimNetwork& network : m_world.networks) {
-        if (network.bssid == *m_joined)
+    using Network = std::conditional_t<std::is_const_v<Self>, const SimNetwork, SimNetwork>;
+    Network* found = nullptr;
+    if (!self.m_joined)
+        return found;
+    if (self.m_ownCell && self.m_ownCell->bssid == *self.m_joined)
+        return &*self.m_ownCell;
+    for (Network& network : self.m_world.networks) {
+        if (network.bssid == *self.m_joined)
             return &network;
     }
-    return nullptr;
+    return found;
+}
+
+SimNetwork* SimAdapter::joined()
+{
+    return JoinedOf(*this);
+}
+
+const SimNetwork* SimAdapter::joined() const
+{
+    return JoinedOf(*this);
 }
 
 void SimAdapter::fillScanResults(uint8_t* data) const
@@ -403,7 +416,7 @@ bool SimAdapter::set(const std::string& name, const std::string& value, Clock::t
     if (name == "signal" || name == "link-quality") {
         if (!number_in(0, 255))
             return false;
-        auto* network = const_cast<SimNetwork*>(joined());
+        SimNetwork* network = joined();
         if (!network) {
             *error = "no network is joined";
             return false;

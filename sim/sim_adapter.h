@@ -73,6 +73,9 @@ private:
     void apply(Clock::time_point now);
     void dropLink();
     const SimNetwork* joined() const;
+    SimNetwork* joined();
+    // The joined network of either constness: the own cell or one of the world's.
+    template <typename Self> static auto* JoinedOf(Self& self);
     const SimNetwork* chooseNetwork(bool* keyError) const;
     std::vector<uint8_t> activeKey() const;
     void fillScanResults(uint8_t* data) const;
