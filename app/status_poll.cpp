@@ -146,8 +146,9 @@ void CK9172uiDlg::followZeroConfig()
         const bool enable = managed == 0;
         if (m_profilePage.isCreated()) {
             m_pageGatingMask |= 1;
+            const bool profiles = enable && ProfilesExist();
             if (enable)
-                m_profilePage.EnableProfileControls(ProfilesExist(), !ProfilesExist());
+                m_profilePage.EnableProfileControls(profiles, !profiles);
             else
                 m_profilePage.EnableProfileControls(false, false);
         }
@@ -340,8 +341,10 @@ void CK9172uiDlg::GatePages(int mode)
         m_statusPage.EnableStatusControls(true);
     if (OsVersionCode() == kOsWindowsXp && m_zeroConfigManaged)
         return;
-    if (m_profilePage.isCreated())
-        m_profilePage.EnableProfileControls(ProfilesExist(), !ProfilesExist());
+    if (m_profilePage.isCreated()) {
+        const bool profiles = ProfilesExist();
+        m_profilePage.EnableProfileControls(profiles, !profiles);
+    }
     if (m_surveyPage.isCreated())
         m_surveyPage.EnableSurveyControls(true);
     if (m_linkTestPage.isCreated())

@@ -1,7 +1,5 @@
 #include "framework/dialog.h"
 
-#include "framework/data_exchange.h"
-
 #include <QDialog>
 #include <QKeyEvent>
 
@@ -63,17 +61,6 @@ void Dialog::OnOK()
 void Dialog::OnCancel()
 {
     EndDialog(IDCANCEL);
-}
-
-void Dialog::DoDataExchange(DataExchange&) {}
-
-bool Dialog::UpdateData(bool saveAndValidate)
-{
-    if (!isCreated())
-        return true;
-    DataExchange exchange(*this, saveAndValidate);
-    DoDataExchange(exchange);
-    return !exchange.failed();
 }
 
 void Dialog::OnCommand(int id, int notification)

@@ -11,8 +11,6 @@ class QDialog;
 
 namespace framework {
 
-class DataExchange;
-
 class Dialog : public Window
 {
 public:
@@ -27,8 +25,6 @@ public:
     // OK validates and saves through the data exchange and ends with IDOK; false keeps the dialog open.
     virtual void OnOK();
     virtual void OnCancel();
-    virtual void DoDataExchange(DataExchange& exchange);
-    bool UpdateData(bool saveAndValidate);
     void OnCommand(int id, int notification) override;
 
 private:

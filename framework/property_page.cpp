@@ -1,6 +1,5 @@
 #include "framework/property_page.h"
 
-#include "framework/data_exchange.h"
 #include "framework/property_sheet.h"
 
 #include <QVBoxLayout>
@@ -53,17 +52,6 @@ bool PropertyPage::OnApply()
 }
 
 void PropertyPage::OnCancel() {}
-
-void PropertyPage::DoDataExchange(DataExchange&) {}
-
-bool PropertyPage::UpdateData(bool saveAndValidate)
-{
-    if (!isCreated())
-        return true;
-    DataExchange exchange(*this, saveAndValidate);
-    DoDataExchange(exchange);
-    return !exchange.failed();
-}
 
 void PropertyPage::SetModified(bool changed)
 {

@@ -6,7 +6,6 @@
 
 namespace framework {
 
-class DataExchange;
 class PropertySheet;
 
 class PropertyPage : public Window
@@ -25,8 +24,6 @@ public:
     // OK or Apply, on every page that was created.
     virtual bool OnApply();
     virtual void OnCancel();
-    virtual void DoDataExchange(DataExchange& exchange);
-    bool UpdateData(bool saveAndValidate);
     void SetModified(bool changed = true);
 
     // The sheet's side.

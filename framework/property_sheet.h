@@ -58,7 +58,6 @@ public:
     void SetIcon(int iconId);
     // Shows no Apply button (before the window is created).
     void HideApplyButton() { m_applyButton = false; }
-    const QString& caption() const { return m_caption; }
 
     // The window menu, reached from the tab bar's context menu.
     void AppendSystemMenuSeparator();

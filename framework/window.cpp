@@ -1,6 +1,7 @@
 #include "framework/window.h"
 
 #include "framework/control_ids.h"
+#include "framework/data_exchange.h"
 #include "framework/ip_address_edit.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,17 @@ void Window::connectNotifications(int id, QWidget* widget)
         QObject::connect(address, &IpAddressEdit::edited, context, [this, id] { OnCommand(id, EN_CHANGE); });
     }
 }
+
+bool Window::UpdateData(bool saveAndValidate)
+{
+    if (!isCreated())
+        return true;
+    DataExchange exchange(*this, saveAndValidate);
+    DoDataExchange(exchange);
+    return !exchange.failed();
+}
+
+void Window::DoDataExchange(DataExchange&) {}
 
 void Window::OnCommand(int, int) {}
 

@@ -16,6 +16,8 @@ class QTimer;
 
 namespace framework {
 
+class DataExchange;
+
 // Notification codes passed with OnCommand.
 constexpr int BN_CLICKED = 0;
 constexpr int CBN_SELCHANGE = 1;
@@ -99,6 +101,11 @@ public:
     {
         return OnMessage(message, wParam, lParam);
     }
+
+    // Moves values between the controls and the members: to the controls, or back with validation
+    // (false, with a prompt shown, when a value is refused).
+    bool UpdateData(bool saveAndValidate);
+    virtual void DoDataExchange(DataExchange& exchange);
 
     // A control's notification: a button clicked, an edit changed, a list selection changed.
     virtual void OnCommand(int id, int notification);

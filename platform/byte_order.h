@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +13,7 @@ uint32_t GetU32(const uint8_t* at);
 void PutU16(uint8_t* at, uint16_t value);
 uint16_t GetU16(const uint8_t* at);
 std::string ToHex(const uint8_t* data, size_t size);
+// Pairs of hexadecimal digits (either case) to bytes; false for an odd count or any other character.
+bool FromHex(const std::string& text, std::vector<uint8_t>* bytes);
 
 } // namespace platform

@@ -63,9 +63,6 @@ public:
     bool removeNetwork(const MacAddress& bssid);
 
     const World& world() const { return m_world; }
-    uint16_t connectionState() const { return m_state; }
-    const DriverParameters& applied() const { return m_applied; }
-    uint16_t externalConfig() const { return m_externalConfig; }
 
 private:
     bool query(uint32_t code, uint8_t* block, Clock::time_point now);

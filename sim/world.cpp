@@ -1,5 +1,7 @@
 #include "sim/world.h"
 
+#include "platform/byte_order.h"
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -91,7 +93,7 @@ SimNetwork Network(const json& object)
     network.wpa = Flag(object, "wpa");
     network.signal = Number<int>(object, "signal", 0, 255);
     network.linkQuality = Number<int>(object, "link_quality", 0, 255);
-    if (object.contains("wep_key") && !ParseHex(Text(object, "wep_key"), &network.wepKey))
+    if (object.contains("wep_key") && !platform::FromHex(Text(object, "wep_key"), &network.wepKey))
         throw FieldError{"field \"wep_key\" must be hexadecimal digit pairs"};
     return network;
 }
@@ -112,7 +114,7 @@ bool ParseMac(const std::string& text, MacAddress* mac)
             digits += text[i];
         }
     }
-    if (!ParseHex(digits, &bytes) || bytes.size() != 6)
+    if (!platform::FromHex(digits, &bytes) || bytes.size() != 6)
         return false;
     std::copy(bytes.begin(), bytes.end(), mac->begin());
     return true;
@@ -124,30 +126,6 @@ std::string FormatMac(const MacAddress& mac)
     std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
                   mac[5]);
     return text;
-}
-
-bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    bytes->clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        unsigned value = 0;
-        for (size_t j = i; j < i + 2; ++j) {
-            const char c = text[j];
-            value <<= 4;
-            if (c >= '0' && c <= '9')
-                value |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                value |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                value |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                return false;
-        }
-        bytes->push_back(static_cast<uint8_t>(value));
-    }
-    return true;
 }
 
 std::optional<SimNetwork> ParseNetwork(const json& object, std::string* error)

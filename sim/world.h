@@ -44,6 +44,5 @@ std::optional<SimNetwork> ParseNetwork(const nlohmann::json& json, std::string* 
 
 bool ParseMac(const std::string& text, MacAddress* mac);
 std::string FormatMac(const MacAddress& mac);
-bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes);
 
 } // namespace sim

@@ -177,13 +177,10 @@ bool ParseTypedData(RegType type, const std::string& text, bool given, std::vect
         return true;
     }
     case RegType::Binary:
-        data->clear();
-        if (text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        if (!platform::FromHex(text, data)) {
             *error = "REG_BINARY data must be pairs of hexadecimal digits: " + text;
             return false;
         }
-        for (size_t i = 0; i < text.size(); i += 2)
-            data->push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
         return true;
     case RegType::None:
         break;

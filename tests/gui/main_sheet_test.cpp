@@ -31,9 +31,7 @@ const QString kCaption = QStringLiteral("Orvex K9172A Windows Configuration Util
 QStringList Exchanges()
 {
     QStringList lines;
-    std::istringstream in(Sim({"log"}).out);
-    for (std::string line; std::getline(in, line);) {
-        const json entry = json::parse(line);
+    for (const json& entry : testing_support::SimLog()) {
         if (entry.contains("event"))
             lines << QString::fromStdString(entry["event"].get<std::string>());
         else

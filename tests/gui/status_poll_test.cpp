@@ -28,18 +28,6 @@ json SimStatus()
     return json::parse(Sim({"status"}).out);
 }
 
-// How many exchanges of the command the simulator has logged.
-int Logged(const std::string& name)
-{
-    int count = 0;
-    std::istringstream in(Sim({"log"}).out);
-    for (std::string line; std::getline(in, line);) {
-        const json entry = json::parse(line);
-        count += entry.value("name", "") == name ? 1 : 0;
-    }
-    return count;
-}
-
 bool WaitForSim(int state)
 {
     for (int i = 0; i < 60; ++i) {
@@ -95,14 +83,14 @@ private slots:
         QCOMPARE(QString::fromStdString(sheet->m_networkName), QStringLiteral("Orchard"));
         QCOMPARE(sheet->m_trayState, 1);
         QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Not Connected"));
-        QCOMPARE(Logged("CMD_APPLY"), 0);
+        QCOMPARE(testing_support::SimLogged("CMD_APPLY"), 0);
         tick();
-        QCOMPARE(Logged("CMD_APPLY"), 1);
+        QCOMPARE(testing_support::SimLogged("CMD_APPLY"), 1);
         QCOMPARE(sheet->trayIcon().iconId(), IDI_CONNECTED);
         QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Connected to Orchard"));
         QVERIFY(WaitForSim(15));
         tick(6);
-        QCOMPARE(Logged("CMD_APPLY"), 1);
+        QCOMPARE(testing_support::SimLogged("CMD_APPLY"), 1);
         const k9172status& status = sheet->m_statusPage;
         QCOMPARE(status.itemText(IDC_CONNECTION_STATUS), QStringLiteral("Connected to 00:50:18:2A:11:01"));
         QCOMPARE(status.itemText(IDC_SSID), QStringLiteral("Orchard"));
@@ -117,11 +105,11 @@ private slots:
     void decodesEverySecondTick()
     {
         settle();
-        const int before = Logged("CMD_CONNECTION_STATE");
-        const int samples = Logged("CMD_LINK_QUALITY");
+        const int before = testing_support::SimLogged("CMD_CONNECTION_STATE");
+        const int samples = testing_support::SimLogged("CMD_LINK_QUALITY");
         tick(6);
-        QCOMPARE(Logged("CMD_CONNECTION_STATE") - before, 3);
-        QCOMPARE(Logged("CMD_LINK_QUALITY") - samples, 6);
+        QCOMPARE(testing_support::SimLogged("CMD_CONNECTION_STATE") - before, 3);
+        QCOMPARE(testing_support::SimLogged("CMD_LINK_QUALITY") - samples, 6);
     }
 
     void unplugAndPlug()
@@ -137,16 +125,16 @@ private slots:
         QCOMPARE(sheet->m_versionPage.m_driverVersion, QStringLiteral("not exist"));
         QVERIFY(!sheet->m_statusPage.isItemEnabled(IDC_SSID));
 
-        const int configs = Logged("CMD_EXTERNAL_CONFIG");
-        const int radios = Logged("CMD_RADIO");
-        const int applies = Logged("CMD_APPLY");
+        const int configs = testing_support::SimLogged("CMD_EXTERNAL_CONFIG");
+        const int radios = testing_support::SimLogged("CMD_RADIO");
+        const int applies = testing_support::SimLogged("CMD_APPLY");
         QCOMPARE(Sim({"plug"}).exitCode, 0);
         tick();
         QVERIFY(sheet->trayIcon().isShown());
         QVERIFY(!sheet->IsWindowVisible()); // the window stays hidden
-        QCOMPARE(Logged("CMD_EXTERNAL_CONFIG"), configs + 1);
-        QCOMPARE(Logged("CMD_RADIO"), radios + 1);
-        QCOMPARE(Logged("CMD_APPLY"), applies + 1);
+        QCOMPARE(testing_support::SimLogged("CMD_EXTERNAL_CONFIG"), configs + 1);
+        QCOMPARE(testing_support::SimLogged("CMD_RADIO"), radios + 1);
+        QCOMPARE(testing_support::SimLogged("CMD_APPLY"), applies + 1);
         QVERIFY(sheet->m_statusPage.isItemEnabled(IDC_SSID));
     }
 
@@ -161,7 +149,7 @@ private slots:
         QCOMPARE(Sim({"plug"}).exitCode, 0);
         tick();
         QVERIFY(sheet->trayIcon().isShown());
-        QCOMPARE(Logged("CMD_APPLY"), 1);
+        QCOMPARE(testing_support::SimLogged("CMD_APPLY"), 1);
     }
 
     void versionTextsFollowTheAdapter()
@@ -226,11 +214,11 @@ private slots:
         if (hardwareSwitch)
             return;
 
-        const int applies = Logged("CMD_APPLY");
+        const int applies = testing_support::SimLogged("CMD_APPLY");
         QTest::mouseClick(status.itemWidget(IDC_RADIO_BUTTON), Qt::LeftButton);
         QCOMPARE(status.itemText(IDC_RADIO_BUTTON), QStringLiteral("Radio Off"));
         QCOMPARE(status.itemText(IDC_RADIO_NOTE), QString());
-        QCOMPARE(Logged("CMD_APPLY"), applies + 1);
+        QCOMPARE(testing_support::SimLogged("CMD_APPLY"), applies + 1);
         QVERIFY(WaitForSim(15));
         tick(2);
         QCOMPARE(sheet->m_trayState, 1);
@@ -243,7 +231,7 @@ private slots:
         tick(61);
         QCOMPARE(sheet->m_trayState, 2);
         QCOMPARE(sheet->m_statusPage.m_connectionStatus, QStringLiteral("join timeout"));
-        QCOMPARE(Logged("CMD_SCAN"), 3);
+        QCOMPARE(testing_support::SimLogged("CMD_SCAN"), 3);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         tick();
         const k9172sitesurvey& survey = sheet->m_surveyPage;
@@ -288,7 +276,7 @@ private slots:
         // The click has returned while the survey is still waiting: the window goes on meanwhile.
         QVERIFY(!sheet->m_surveyPage.isItemEnabled(IDC_SEARCH));
         QVERIFY(!sheet->m_scanPending);
-        QCOMPARE(Logged("CMD_SCAN"), 1);
+        QCOMPARE(testing_support::SimLogged("CMD_SCAN"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->m_scanPending, 10000);
         QVERIFY(sheet->m_surveyPage.isItemEnabled(IDC_SEARCH));
         Window::SetManualTimers(true);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,23 @@ CommandResult Reg(const std::vector<std::string>& args)
     std::vector<std::string> argv{K9172REG_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv);
+}
+
+std::vector<nlohmann::json> SimLog()
+{
+    std::vector<nlohmann::json> entries;
+    std::istringstream in(Sim({"log"}).out);
+    for (std::string line; std::getline(in, line);)
+        entries.push_back(nlohmann::json::parse(line));
+    return entries;
+}
+
+int SimLogged(const std::string& name)
+{
+    int count = 0;
+    for (const auto& entry : SimLog())
+        count += entry.value("name", "") == name ? 1 : 0;
+    return count;
 }
 
 std::string DemoWorldPath()

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real k9172sim daemon and its control commands for a test.
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct CommandResult
 CommandResult RunCommand(const std::vector<std::string>& argv);
 CommandResult Sim(const std::vector<std::string>& args);
 CommandResult Reg(const std::vector<std::string>& args);
+// Every entry of the running simulator's log, in order.
+std::vector<nlohmann::json> SimLog();
+// How many exchanges of the named command the simulator has logged.
+int SimLogged(const std::string& name);
 std::string DemoWorldPath();
 
 // A program started in the background with the test's environment; ended with SIGTERM if still running.

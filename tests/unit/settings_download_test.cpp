@@ -20,16 +20,15 @@ namespace {
 using nlohmann::json;
 using testing_support::Sim;
 
+// The logged exchanges, without the connection events.
 std::vector<json> Exchanges()
 {
-    std::vector<json> lines;
-    std::istringstream in(Sim({"log"}).out);
-    for (std::string line; std::getline(in, line);) {
-        json entry = json::parse(line);
+    std::vector<json> exchanges;
+    for (const json& entry : testing_support::SimLog()) {
         if (entry.contains("name"))
-            lines.push_back(entry);
+            exchanges.push_back(entry);
     }
-    return lines;
+    return exchanges;
 }
 
 class SettingsDownloadTest : public ::testing::Test

@@ -23,15 +23,6 @@ using nlohmann::json;
 using testing_support::Sim;
 using testing_support::SimProcess;
 
-std::vector<json> LogLines()
-{
-    std::vector<json> lines;
-    std::istringstream in(Sim({"log"}).out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(json::parse(line));
-    return lines;
-}
-
 json Status()
 {
     return json::parse(Sim({"status"}).out);
@@ -65,7 +56,7 @@ TEST_F(SimDaemonTest, ServesOneHandleAtATimeAndLogsEveryExchange)
     EXPECT_FALSE(platform::DeviceControl(handle, IOCTL_QUERY, block.bytes.data()));
     platform::CloseDevice(handle);
 
-    const auto lines = LogLines();
+    const auto lines = testing_support::SimLog();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["event"], "open");
     EXPECT_EQ(lines[1]["event"], "refused");
