@@ -1,9 +1,9 @@
 #include "app/k9172ui_app.h"
 
-#include "adapter/os_version_code.h"
 #include "app/command_line.h"
-#include "app/main_sheet.h"
+#include "gui/main_sheet.h"
 #include "platform/os_version.h"
+#include "platform/os_version_code.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_store.h"
 
@@ -54,11 +54,11 @@ bool CK9172uiApp::InitInstance()
     if (signal == 'r')
         return false;
 
-    adapter::SetOsVersionCode(adapter::GetOsVersionCode(platform::GetOsVersionInfo()));
+    platform::SetOsVersionCode(platform::GetOsVersionCode(platform::GetOsVersionInfo()));
     QApplication application(m_argc, m_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromStdString(m_applicationName));
-    CK9172uiDlg sheet(QString::fromLatin1(kCaption), m_commandLine, m_applicationName);
+    CK9172uiDlg sheet(QString::fromLatin1(kCaption), signal, m_applicationName);
     sheet.DoModal();
     return false;
 }

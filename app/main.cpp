@@ -1,6 +1,7 @@
 // k9172ui: the configuration utility for K9172A wireless adapters.
 
 #include "app/k9172ui_app.h"
+#include "res/version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("k9172ui 0.50.224.2004\n");
+            std::printf("k9172ui %s\n", res::UtilityVersionNumber().c_str());
             return 0;
         }
     }

@@ -1,12 +1,7 @@
 // The longest stall of the user-interface thread: a 5 ms probe timer's worst lateness while a Search
 // waits out its survey delay, and while the adapter returns and its settings are applied again.
 
-#include "app/main_sheet.h"
-#include "framework/message_box.h"
-#include "framework/notify_icon.h"
-#include "profiles/profile_store.h"
-#include "tests/support/sim_process.h"
-#include "tests/support/temp_runtime.h"
+#include "tests/support/sheet_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,20 +41,17 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    framework::SetMessageBoxHook([](const QString&, const QString&, unsigned) { return framework::IDOK; });
-    framework::NotifyIcon::SetAvailableOverride(true);
-    testing_support::TempRuntime runtime;
-    testing_support::SimProcess sim;
-    profiles::SetRegistryRoot("Orvex Wireless", "k9172ui");
-    CK9172uiDlg sheet(QStringLiteral("Orvex K9172A Windows Configuration Utility"), "k9172ui s", "k9172ui");
-    sheet.Create();
+    // The probe needs the real timers; the survey takes as long as an adapter's would.
+    testing_support::SheetFixture fixture(true, {"--world", testing_support::DemoWorldPath()});
+    framework::Window::SetManualTimers(false);
+    CK9172uiDlg& sheet = fixture.MakeSheet();
     sheet.SetActivePage(2);
 
     const double search = WorstLateness([&] { sheet.m_surveyPage.OnSearch(); }, 3500);
     testing_support::Sim({"unplug"});
-    sheet.OnTimer(kPollTimer);
+    sheet.OnTimer(CK9172uiDlg::kPollTimer);
     testing_support::Sim({"plug"});
-    const double returning = WorstLateness([&] { sheet.OnTimer(kPollTimer); }, 1500);
+    const double returning = WorstLateness([&] { sheet.OnTimer(CK9172uiDlg::kPollTimer); }, 1500);
     std::printf("stall_search_ms %.1f\nstall_adapter_return_ms %.1f\n", search, returning);
     return 0;
 }

@@ -30,8 +30,6 @@ constexpr unsigned WM_USER = 0x400;
 constexpr unsigned WM_CLOSE = 0x10;
 // Sent by the main sheet to a page after it changed the page's members: the page shows them.
 constexpr unsigned WM_PAGE_REFRESH = WM_USER + 103;
-// Sent to the main sheet to start a site survey.
-constexpr unsigned WM_START_SURVEY = WM_USER + 104;
 
 // Check states.
 constexpr int BST_UNCHECKED = 0;

@@ -7,4 +7,11 @@ namespace framework {
 
 using LayoutBuilder = void (*)(QWidget* host);
 
+// The layout of a form generated from a .ui file: BuildForm<Ui::k9172status>.
+template <class Form> void BuildForm(QWidget* host)
+{
+    Form form;
+    form.setupUi(host);
+}
+
 } // namespace framework

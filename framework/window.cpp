@@ -120,15 +120,32 @@ void Window::detach()
     m_items.clear();
 }
 
-QWidget* Window::item(int id) const
+QWidget* Window::findItem(int id) const
 {
     const auto it = m_items.constFind(id);
     return it == m_items.constEnd() ? nullptr : it->data();
 }
 
+// A window asked for a control it does not have is a fault of the code that asks: said loudly, so that
+// tests fail on it. A window whose widgets do not exist yet has no controls to act on.
+QWidget* Window::item(int id) const
+{
+    QWidget* widget = findItem(id);
+    if (!widget && m_host)
+        qWarning("window control: %s has no control %d", qPrintable(m_host->objectName()), id);
+    return widget;
+}
+
+void Window::unsupported(int id, const char* operation) const
+{
+    if (QWidget* widget = findItem(id))
+        qWarning("window control: control %d (%s) of %s does not support %s", id,
+                 widget->metaObject()->className(), qPrintable(m_host->objectName()), operation);
+}
+
 bool Window::hasItem(int id) const
 {
-    return item(id) != nullptr;
+    return findItem(id) != nullptr;
 }
 
 QString Window::itemText(int id) const
@@ -162,6 +179,8 @@ void Window::setItemText(int id, const QString& text)
             combo->setEditText(text);
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(text.toInt());
+    } else {
+        unsupported(id, "setItemText");
     }
 }
 
@@ -193,11 +212,15 @@ void Window::checkItem(int id, int state)
 {
     if (auto* button = qobject_cast<QAbstractButton*>(item(id)))
         button->setChecked(state == BST_CHECKED);
+    else
+        unsupported(id, "checkItem");
 }
 
 int Window::isItemChecked(int id) const
 {
     auto* button = qobject_cast<QAbstractButton*>(item(id));
+    if (!button)
+        unsupported(id, "isItemChecked");
     return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
@@ -215,6 +238,8 @@ void Window::setItemSelection(int id, int start, int end)
     } else if (auto* combo = qobject_cast<QComboBox*>(item(id)); combo && combo->lineEdit()) {
         const int last = end < 0 ? static_cast<int>(combo->lineEdit()->text().size()) : end;
         combo->lineEdit()->setSelection(start, last - start);
+    } else {
+        unsupported(id, "setItemSelection");
     }
 }
 
@@ -224,6 +249,8 @@ void Window::limitItemText(int id, int maxChars)
         edit->setMaxLength(maxChars);
     else if (auto* combo = qobject_cast<QComboBox*>(item(id)); combo && combo->lineEdit())
         combo->lineEdit()->setMaxLength(maxChars);
+    else
+        unsupported(id, "limitItemText");
 }
 
 void Window::resetContent(int id)
@@ -232,6 +259,8 @@ void Window::resetContent(int id)
         combo->clear();
     else if (auto* list = qobject_cast<QListWidget*>(item(id)))
         list->clear();
+    else
+        unsupported(id, "resetContent");
 }
 
 int Window::addString(int id, const QString& text)
@@ -244,6 +273,7 @@ int Window::addString(int id, const QString& text)
         list->addItem(text);
         return list->count() - 1;
     }
+    unsupported(id, "addString");
     return -1;
 }
 
@@ -253,6 +283,8 @@ void Window::deleteString(int id, int index)
         combo->removeItem(index);
     else if (auto* list = qobject_cast<QListWidget*>(item(id)))
         delete list->takeItem(index);
+    else
+        unsupported(id, "deleteString");
 }
 
 int Window::itemCount(int id) const
@@ -261,6 +293,7 @@ int Window::itemCount(int id) const
         return combo->count();
     if (auto* list = qobject_cast<QListWidget*>(item(id)))
         return list->count();
+    unsupported(id, "itemCount");
     return 0;
 }
 
@@ -270,6 +303,7 @@ int Window::currentSelection(int id) const
         return combo->currentIndex();
     if (auto* list = qobject_cast<QListWidget*>(item(id)))
         return list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+    unsupported(id, "currentSelection");
     return -1;
 }
 
@@ -281,6 +315,8 @@ void Window::setCurrentSelection(int id, int index)
         list->setCurrentRow(index);
         if (index < 0)
             list->clearSelection();
+    } else {
+        unsupported(id, "setCurrentSelection");
     }
 }
 
@@ -290,6 +326,7 @@ QString Window::itemString(int id, int index) const
         return combo->itemText(index);
     if (auto* list = qobject_cast<QListWidget*>(item(id)))
         return list->item(index) ? list->item(index)->text() : QString();
+    unsupported(id, "itemString");
     return {};
 }
 
@@ -306,7 +343,7 @@ void Window::insertColumn(int id, int column, const QString& title, int width)
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
     if (!view)
-        return;
+        return unsupported(id, "insertColumn");
     QStringList titles;
     for (int i = 0; i < view->columnCount(); ++i)
         titles << view->headerItem()->text(i);
@@ -319,8 +356,10 @@ void Window::insertColumn(int id, int column, const QString& title, int width)
 int Window::insertRow(int id, int row, const QString& text)
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view)
+    if (!view) {
+        unsupported(id, "insertRow");
         return -1;
+    }
     const int at = qBound(0, row, view->topLevelItemCount());
     auto* entry = new QTreeWidgetItem(QStringList{text});
     view->insertTopLevelItem(at, entry);
@@ -329,19 +368,26 @@ int Window::insertRow(int id, int row, const QString& text)
 
 void Window::setRowText(int id, int row, int column, const QString& text)
 {
-    if (auto* view = qobject_cast<QTreeWidget*>(item(id)); view && view->topLevelItem(row))
-        view->topLevelItem(row)->setText(column, text);
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "setRowText");
+    else if (QTreeWidgetItem* entry = view->topLevelItem(row))
+        entry->setText(column, text);
 }
 
 QString Window::rowText(int id, int row, int column) const
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "rowText");
     return view && view->topLevelItem(row) ? view->topLevelItem(row)->text(column) : QString();
 }
 
 int Window::rowCount(int id) const
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "rowCount");
     return view ? view->topLevelItemCount() : 0;
 }
 
@@ -349,11 +395,15 @@ void Window::deleteAllRows(int id)
 {
     if (auto* view = qobject_cast<QTreeWidget*>(item(id)))
         view->clear();
+    else
+        unsupported(id, "deleteAllRows");
 }
 
 int Window::selectedRow(int id) const
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "selectedRow");
     if (!view || view->selectedItems().isEmpty())
         return -1;
     return view->indexOfTopLevelItem(view->selectedItems().first());
@@ -363,7 +413,7 @@ void Window::selectRow(int id, int row)
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
     if (!view)
-        return;
+        return unsupported(id, "selectRow");
     view->clearSelection();
     if (QTreeWidgetItem* entry = view->topLevelItem(row)) {
         entry->setSelected(true);
@@ -377,6 +427,8 @@ void Window::setRange(int id, int low, int high)
         bar->setRange(low, high);
     else if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
         spin->setRange(qMin(low, high), qMax(low, high));
+    else
+        unsupported(id, "setRange");
 }
 
 void Window::setPosition(int id, int position)
@@ -386,6 +438,8 @@ void Window::setPosition(int id, int position)
             bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
     } else if (auto* spin = qobject_cast<QSpinBox*>(item(id))) {
         spin->setValue(position);
+    } else {
+        unsupported(id, "setPosition");
     }
 }
 
@@ -395,6 +449,7 @@ int Window::position(int id) const
         return bar->value();
     if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
         return spin->value();
+    unsupported(id, "position");
     return 0;
 }
 
@@ -402,6 +457,8 @@ int Window::address(int id, uint32_t* address) const
 {
     *address = 0;
     auto* edit = qobject_cast<IpAddressEdit*>(item(id));
+    if (!edit)
+        unsupported(id, "address");
     return edit ? edit->address(address) : 0;
 }
 
@@ -409,12 +466,16 @@ void Window::setAddress(int id, uint32_t address)
 {
     if (auto* edit = qobject_cast<IpAddressEdit*>(item(id)))
         edit->setAddress(address);
+    else
+        unsupported(id, "setAddress");
 }
 
 void Window::clearAddress(int id)
 {
     if (auto* edit = qobject_cast<IpAddressEdit*>(item(id)))
         edit->clear();
+    else
+        unsupported(id, "clearAddress");
 }
 
 void Window::SetTimer(int id, int milliseconds)
@@ -451,6 +512,16 @@ void Window::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     QMetaObject::invokeMethod(
         m_dispatcher.get(), [this, message, wParam, lParam] { OnMessage(message, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
+void Window::PostMessage(unsigned message, uintptr_t wParam, std::shared_ptr<const void> record)
+{
+    QMetaObject::invokeMethod(
+        m_dispatcher.get(),
+        [this, message, wParam, record = std::move(record)] {
+            OnMessage(message, wParam, reinterpret_cast<intptr_t>(record.get()));
+        },
         Qt::QueuedConnection);
 }
 

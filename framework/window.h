@@ -1,5 +1,9 @@
 #pragma once
 // The base of every window of the system: its controls by numeric id, timers by id, and messages.
+//
+// Naming: the operations the system's windows know by their platform names keep them (SetTimer,
+// PostMessage, UpdateData, DoModal, ShowWindow, the On... handlers); everything else is named in Qt's
+// manner (itemText, enableItem, isCreated).
 
 #include <QHash>
 #include <QObject>
@@ -95,6 +99,9 @@ public:
     // Posts a message from any thread; messages to one window arrive in the order posted, on the
     // user-interface thread, through OnMessage. Messages to a window that is gone are dropped.
     void PostMessage(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // Posts a message that carries a record: OnMessage finds it in lParam and may read it while it runs;
+    // the record is released afterwards, and also when the window is gone before the message arrives.
+    void PostMessage(unsigned message, uintptr_t wParam, std::shared_ptr<const void> record);
     virtual intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     // Delivers a message at once, on the calling (user-interface) thread.
     intptr_t SendMessage(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0)
@@ -120,9 +127,13 @@ protected:
     // accessibility.
     void attach(QWidget* host);
     void detach();
+    // The control of an id; a warning when the window exists but has no such control.
     QWidget* item(int id) const;
+    // Warns that a control does not support an operation it was asked for.
+    void unsupported(int id, const char* operation) const;
 
 private:
+    QWidget* findItem(int id) const;
     void connectNotifications(int id, QWidget* widget);
 
     QPointer<QWidget> m_host;

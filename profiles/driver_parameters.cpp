@@ -1,7 +1,7 @@
 #include "profiles/driver_parameters.h"
 
-#include "adapter/adapter_discovery.h"
-#include "adapter/os_version_code.h"
+#include "driver/adapter_discovery.h"
+#include "platform/os_version_code.h"
 #include "platform/registry.h"
 #include "profiles/profile_store.h"
 
@@ -104,10 +104,10 @@ constexpr KeyBytes AdapterSettings::*kWepKeys[] = {&AdapterSettings::Key1, &Adap
 // Where the adapter's parameters live, or nothing when there is no adapter.
 std::optional<std::string> AdapterParameterKey()
 {
-    char driverKey[adapter::kDriverKeySize] = {};
-    if (adapter::FindAdapter(driverKey) != 1)
+    char driverKey[driver::kDriverKeySize] = {};
+    if (driver::FindAdapter(driverKey) != 1)
         return std::nullopt;
-    return AdapterParameterBasePath(adapter::OsVersionCode()) + driverKey;
+    return AdapterParameterBasePath(platform::OsVersionCode()) + driverKey;
 }
 
 // Numbers go to the key as "%d" text counted without its terminating zero.
@@ -152,7 +152,7 @@ std::string BufferText(const std::vector<uint8_t>& buffer)
 
 std::string AdapterParameterBasePath(int osVersionCode)
 {
-    if (osVersionCode >= 1 && osVersionCode <= adapter::kOsWindowsMe)
+    if (osVersionCode >= 1 && osVersionCode <= platform::kOsWindowsMe)
         return "SYSTEM\\CurrentControlSet\\Services\\Class\\";
     return "SYSTEM\\CurrentControlSet\\Control\\Class\\";
 }

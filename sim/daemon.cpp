@@ -1,6 +1,6 @@
 #include "sim/daemon.h"
 
-#include "adapter/driver_commands.h"
+#include "driver/driver_commands.h"
 #include "platform/device_channel.h"
 #include "platform/paths.h"
 #include "platform/unix_socket.h"
@@ -293,10 +293,10 @@ void SimDaemon::logExchange(uint32_t control, const uint8_t* request, bool ok)
 {
     const uint32_t code = platform::GetU32(request);
     const uint32_t length = platform::GetU32(request + 4);
-    const adapter::CommandInfo* info = adapter::FindCommand(code);
-    const char* kind = control == adapter::IOCTL_QUERY ? "QUERY"
-                       : control == adapter::IOCTL_SET ? "SET"
-                                                       : "OTHER";
+    const driver::CommandInfo* info = driver::FindCommand(code);
+    const char* kind = control == driver::IOCTL_QUERY ? "QUERY"
+                       : control == driver::IOCTL_SET ? "SET"
+                                                      : "OTHER";
     json entry = {
         {"seq", ++m_seq},
         {"ioctl", kind},

@@ -5,8 +5,10 @@
 #include "sim/world.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged]\n"
+constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N]\n"
                                "       k9172sim plug | unplug | status | log | stop\n"
                                "       k9172sim set NAME VALUE\n"
                                "       k9172sim network add JSON | network remove BSSID\n";
@@ -30,11 +32,14 @@ int Run(const std::vector<std::string>& args)
 {
     std::string worldPath;
     bool plugged = true;
+    std::optional<uint32_t> scanMs;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--world" && i + 1 < args.size())
             worldPath = args[++i];
         else if (args[i] == "--unplugged")
             plugged = false;
+        else if (args[i] == "--scan-ms" && i + 1 < args.size())
+            scanMs = static_cast<uint32_t>(std::strtoul(args[++i].c_str(), nullptr, 10));
         else
             return Usage();
     }
@@ -48,6 +53,8 @@ int Run(const std::vector<std::string>& args)
         }
         world = *loaded;
     }
+    if (scanMs)
+        world.scanMs = *scanMs;
     sim::SimDaemon daemon(world, plugged);
     std::string error;
     if (!daemon.start(&error)) {

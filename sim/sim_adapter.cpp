@@ -1,6 +1,6 @@
 #include "sim/sim_adapter.h"
 
-#include "adapter/driver_commands.h"
+#include "driver/driver_commands.h"
 #include "platform/device_channel.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 namespace sim {
 namespace {
 
-using namespace adapter;
+using namespace driver;
 using namespace std::chrono_literals;
 using platform::GetU16;
 using platform::GetU32;
@@ -32,7 +32,6 @@ struct JoinStep
 constexpr JoinStep kJoinSteps[] = {{300ms, 1}, {700ms, 4}, {1200ms, 15}};
 constexpr JoinStep kWpaSteps[] = {{300ms, 1}, {700ms, 5}};
 constexpr JoinStep kStartCellSteps[] = {{300ms, 12}, {800ms, 15}};
-constexpr auto kScanDelay = 400ms;
 
 uint16_t* U16Parameter(DriverParameters& p, uint32_t code)
 {
@@ -215,7 +214,7 @@ bool SimAdapter::setCommand(uint32_t code, uint8_t* block, Clock::time_point now
         apply(now);
         return true;
     case CMD_SCAN:
-        m_scanDue = now + kScanDelay;
+        m_scanDue = now + std::chrono::milliseconds(m_world.scanMs);
         return true;
     default:
         return false;

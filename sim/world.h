@@ -36,6 +36,8 @@ struct World
     bool hardwareSwitch = false;
     std::optional<uint32_t> zcFlags;
     std::vector<SimNetwork> networks;
+    // How long a survey listens before its results are there (not part of the world file: `run --scan-ms`).
+    uint32_t scanMs = 400;
 };
 
 std::optional<World> ParseWorld(const std::string& text, std::string* error);

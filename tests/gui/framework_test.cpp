@@ -112,14 +112,17 @@ class CountingWindow final : public Window
 {
 public:
     void OnTimer(int id) override { ticks.append(id); }
-    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t) override
+    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override
     {
         if (message == WM_USER + 1)
             received.append(static_cast<int>(wParam));
+        if (message == WM_USER + 2)
+            records.append(*reinterpret_cast<const int*>(lParam));
         return 0;
     }
     QList<int> ticks;
     QList<int> received;
+    QList<int> records;
 };
 
 class FormDialog final : public Dialog
@@ -385,6 +388,40 @@ private slots:
         QTRY_COMPARE(window.received.size(), 200);
         for (int i = 0; i < 200; ++i)
             QCOMPARE(window.received[i], i);
+    }
+
+    void postedRecordsAreReleasedAfterReadingOrWhenTheWindowIsGone()
+    {
+        std::weak_ptr<const int> read;
+        std::weak_ptr<const int> dropped;
+        {
+            CountingWindow window;
+            auto record = std::make_shared<const int>(7);
+            read = record;
+            std::thread([&] { window.PostMessage(WM_USER + 2, 0, std::move(record)); }).join();
+            QTRY_COMPARE(window.records, QList<int>{7});
+            QVERIFY(read.expired());
+
+            auto late = std::make_shared<const int>(8);
+            dropped = late;
+            window.PostMessage(WM_USER + 2, 0, std::move(late));
+        }
+        QVERIFY(dropped.expired());
+    }
+
+    void aMissingControlOrAnUnsupportedOperationIsReported()
+    {
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        FormPage page(QStringLiteral("Form"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^window control: .* no control 4242")));
+        page.enableItem(4242, false);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^window control: control 1002 .*setRange")));
+        page.setRange(kName, 0, 10);
+        QVERIFY(!page.hasItem(4242));
     }
 
     void dialogOkValidatesAndCancelLeaves()

@@ -1,31 +1,32 @@
 // The main sheet against the simulated adapter: its tabs, start-up and shutdown exchanges, hiding, the
 // window menu, help, and requests from a second instance.
 
-#include "adapter/os_version_code.h"
-#include "app/main_sheet.h"
 #include "framework/help_window.h"
 #include "framework/message_box.h"
-#include "framework/notify_icon.h"
+#include "gui/main_sheet.h"
+#include "platform/os_version_code.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_store.h"
-#include "tests/support/sim_process.h"
-#include "tests/support/temp_runtime.h"
+#include "res/menus.h"
+#include "tests/support/sheet_fixture.h"
 
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
-#include <sstream>
+#include <atomic>
 #include <thread>
 
 using namespace framework;
 using nlohmann::json;
+using testing_support::SheetFixture;
 using testing_support::Sim;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Orvex K9172A Windows Configuration Utility");
+constexpr int kPollTimer = CK9172uiDlg::kPollTimer;
 
 // The exchanges and connection events the simulator logged, as "SET CMD_RADIO 0100" or "open".
 QStringList Exchanges()
@@ -49,31 +50,14 @@ class MainSheetTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Window::SetManualTimers(true);
-        NotifyIcon::SetAvailableOverride(true);
-    }
+    void init() { testing_support::FailOnControlWarnings(); }
 
-    void init()
-    {
-        runtime = std::make_unique<testing_support::TempRuntime>();
-        profiles::SetRegistryRoot("Orvex Wireless", "k9172ui");
-        adapter::SetOsVersionCode(0);
-        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
-    }
-
-    void cleanup()
-    {
-        sim.reset();
-        runtime.reset();
-        SetMessageBoxHook({});
-    }
+    void cleanup() { fixture.reset(); }
 
     void showsFiveTabsInOrder()
     {
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        sheet.Create();
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg& sheet = fixture->MakeSheet();
         QCOMPARE(sheet.host()->windowTitle(), kCaption);
         auto* tabs = sheet.host()->findChild<QTabWidget*>();
         QVERIFY(tabs);
@@ -87,7 +71,24 @@ private slots:
         QVERIFY(!sheet.isItemVisible(ID_APPLY_NOW));
         QCOMPARE(sheet.itemText(IDHELP), QStringLiteral("&Help"));
         QVERIFY(sheet.hasTimer(kPollTimer));
-        QCOMPARE(TheMainSheet(), &sheet);
+        QCOMPARE(gui::TheSheetState(), &sheet.state());
+    }
+
+    // Each window's class names exactly the controls its form carries, so that an id written wrong on
+    // either side shows here.
+    void everyPageCarriesTheControlsItsClassNames()
+    {
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg& sheet = fixture->MakeSheet();
+        for (int tab = 0; tab < sheet.pageCount(); ++tab)
+            sheet.SetActivePage(tab);
+        using testing_support::ClassControlIds;
+        using testing_support::FormControlIds;
+        QCOMPARE(FormControlIds(sheet.m_statusPage), ClassControlIds<k9172status>());
+        QCOMPARE(FormControlIds(sheet.m_profilePage), ClassControlIds<k9172profile>());
+        QCOMPARE(FormControlIds(sheet.m_surveyPage), ClassControlIds<k9172sitesurvey>());
+        QCOMPARE(FormControlIds(sheet.m_linkTestPage), ClassControlIds<k9172linktest>());
+        QCOMPARE(FormControlIds(sheet.m_versionPage), ClassControlIds<k9172about>());
     }
 
     void startupExchanges_data()
@@ -112,41 +113,36 @@ private slots:
         QFETCH(QString, osVersion);
         QFETCH(QString, zcFlags);
         QFETCH(bool, externalConfig);
-        sim = std::make_unique<testing_support::SimProcess>();
-        QVERIFY(sim->ready());
+        fixture = std::make_unique<SheetFixture>();
+        QVERIFY(fixture->sim()->ready());
         if (!zcFlags.isEmpty())
             QCOMPARE(Sim({"set", "zc-flags", zcFlags.toStdString()}).exitCode, 0);
-        adapter::SetOsVersionCode(adapter::GetOsVersionCode(
+        platform::SetOsVersionCode(platform::GetOsVersionCode(
             platform::ParseOsVersion(osVersion.isEmpty() ? "0.0.0" : osVersion.toLatin1().constData())));
 
-        CK9172uiDlg sheet(kCaption, "k9172ui", "k9172ui");
-        sheet.Create();
+        CK9172uiDlg& sheet = fixture->MakeSheet('\0');
         QStringList expected{"open"};
         if (externalConfig)
             expected << "SET CMD_EXTERNAL_CONFIG 0";
         expected << "QUERY CMD_RADIO_STATE 2"
                  << "SET CMD_RADIO 2";
         QCOMPARE(Exchanges(), expected);
-        QCOMPARE(sheet.m_zeroConfigManaged, osVersion == "2.5.1" && !externalConfig ? 1 : 0);
+        QCOMPARE(sheet.state().zeroConfigManaged, osVersion == "2.5.1" && !externalConfig ? 1 : 0);
     }
 
     void hardwareSwitchIsReadAtStartup()
     {
-        sim = std::make_unique<testing_support::SimProcess>();
-        QVERIFY(sim->ready());
+        fixture = std::make_unique<SheetFixture>();
         QCOMPARE(Sim({"set", "hardware-switch", "1"}).exitCode, 0);
-        CK9172uiDlg sheet(kCaption, "k9172ui", "k9172ui");
-        sheet.Create();
-        QCOMPARE(sheet.m_hardwareSwitch, 1);
+        CK9172uiDlg& sheet = fixture->MakeSheet('\0');
+        QCOMPARE(sheet.state().hardwareSwitch, 1);
     }
 
     void exitTellsTheDriverBeforeClosing()
     {
-        sim = std::make_unique<testing_support::SimProcess>();
-        QVERIFY(sim->ready());
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        QTimer::singleShot(0, [&] { sheet.OnCommand(IDCANCEL, BN_CLICKED); });
-        QCOMPARE(sheet.DoModal(), IDCANCEL);
+        fixture = std::make_unique<SheetFixture>();
+        CK9172uiDlg sheet(kCaption, 's', "k9172ui");
+        QCOMPARE(testing_support::RunModal(sheet, [&] { sheet.OnCommand(IDCANCEL, BN_CLICKED); }), IDCANCEL);
         const QStringList log = Exchanges();
         QCOMPARE(log.mid(log.size() - 4),
                  (QStringList{"close", "open", "SET CMD_EXTERNAL_CONFIG 0", "close"}));
@@ -156,10 +152,10 @@ private slots:
 
     void noAdapterSendsNothingButTheTimerRuns()
     {
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        sheet.Create();
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg& sheet = fixture->MakeSheet();
         QVERIFY(sheet.hasTimer(kPollTimer));
-        QCOMPARE(sheet.m_radioOn, 1);
+        QCOMPARE(sheet.state().radioOn, 1);
     }
 
     void okMinimizeAndCloseHide_data()
@@ -173,9 +169,8 @@ private slots:
     void okMinimizeAndCloseHide()
     {
         QFETCH(int, how);
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        sheet.Create();
-        sheet.ShowWindow(true);
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg& sheet = fixture->MakeSheet();
         QVERIFY(sheet.IsWindowVisible());
         if (how == 0)
             QTest::mouseClick(sheet.itemWidget(IDOK), Qt::LeftButton);
@@ -189,22 +184,19 @@ private slots:
 
     void firstTickHidesUnlessStartedShown_data()
     {
-        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<char>("signal");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("s") << "k9172ui s" << true;
-        QTest::newRow("no signal") << "k9172ui" << false;
-        QTest::newRow("quoted path") << "\"/opt/my apps/k9172ui\"" << false;
+        QTest::newRow("s") << 's' << true;
+        QTest::newRow("no signal") << 'i' << false;
+        QTest::newRow("quoted path") << '"' << false;
     }
 
     void firstTickHidesUnlessStartedShown()
     {
-        QFETCH(QString, commandLine);
+        QFETCH(char, signal);
         QFETCH(bool, visible);
-        sim = std::make_unique<testing_support::SimProcess>();
-        QVERIFY(sim->ready());
-        CK9172uiDlg sheet(kCaption, commandLine.toStdString(), "k9172ui");
-        sheet.Create();
-        sheet.ShowWindow(true);
+        fixture = std::make_unique<SheetFixture>();
+        CK9172uiDlg& sheet = fixture->MakeSheet(signal);
         sheet.OnTimer(kPollTimer);
         QCOMPARE(sheet.IsWindowVisible(), visible);
         sheet.ShowWindow(true);
@@ -214,17 +206,17 @@ private slots:
 
     void alwaysOnTopTogglesWithItsCheckMark()
     {
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        sheet.Create();
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg& sheet = fixture->MakeSheet();
         QCOMPARE(sheet.systemMenuTexts(), (QStringList{"&Close", "Mi&nimize", "", "Always on &Top"}));
-        sheet.OnSysCommand(ID_ALWAYS_ON_TOP);
+        sheet.OnSysCommand(res::ID_ALWAYS_ON_TOP);
         QVERIFY(sheet.IsTopmost());
-        QVERIFY(sheet.IsSystemMenuChecked(ID_ALWAYS_ON_TOP));
-        QVERIFY(sheet.m_alwaysOnTop);
-        sheet.OnSysCommand(ID_ALWAYS_ON_TOP);
+        QVERIFY(sheet.IsSystemMenuChecked(res::ID_ALWAYS_ON_TOP));
+        QVERIFY(sheet.alwaysOnTop());
+        sheet.OnSysCommand(res::ID_ALWAYS_ON_TOP);
         QVERIFY(!sheet.IsTopmost());
-        QVERIFY(!sheet.IsSystemMenuChecked(ID_ALWAYS_ON_TOP));
-        QVERIFY(!sheet.m_alwaysOnTop);
+        QVERIFY(!sheet.IsSystemMenuChecked(res::ID_ALWAYS_ON_TOP));
+        QVERIFY(!sheet.alwaysOnTop());
     }
 
     void helpOpensTheContextOfTheActiveTab_data()
@@ -242,8 +234,8 @@ private slots:
     {
         QFETCH(int, tab);
         QFETCH(int, context);
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        sheet.Create();
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg& sheet = fixture->MakeSheet();
         sheet.SetActivePage(tab);
         QTest::mouseClick(sheet.itemWidget(IDHELP), Qt::LeftButton);
         QCOMPARE(LastHelpContext(), context);
@@ -253,44 +245,40 @@ private slots:
 
     void damagedHiveIsToldOnce()
     {
-        testing_support::WriteFile(runtime->userHive(), "not a hive");
-        QStringList shown;
-        SetMessageBoxHook([&](const QString& text, const QString&, unsigned) {
-            shown << text;
-            return IDOK;
-        });
-        CK9172uiDlg sheet(kCaption, "k9172ui s", "k9172ui");
-        sheet.Create();
+        fixture = std::make_unique<SheetFixture>(false);
+        testing_support::WriteFile(fixture->runtime().userHive(), "not a hive");
+        CK9172uiDlg& sheet = fixture->MakeSheet();
         profiles::GetProfileInt("Profile", "Entries", 0);
         sheet.OnTimer(kPollTimer);
         sheet.OnTimer(kPollTimer);
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown[0].contains(QString::fromStdString(runtime->userHive() + ".corrupt-")));
+        QCOMPARE(fixture->messages.size(), 1);
+        QVERIFY(fixture->messages[0].contains(
+            QString::fromStdString(fixture->runtime().userHive() + ".corrupt-")));
     }
 
     void secondInstanceShowsOrCloses()
     {
-        CK9172uiDlg sheet(kCaption, "k9172ui", "k9172ui");
-        QTimer::singleShot(0, [&] {
+        fixture = std::make_unique<SheetFixture>(false);
+        CK9172uiDlg sheet(kCaption, 'i', "k9172ui");
+        std::atomic<platform::InstanceAnswer> shown{platform::InstanceAnswer::NoAnswer};
+        const int result = testing_support::RunModal(sheet, [&] {
             sheet.ShowWindow(false);
-            std::thread show([] {
-                QCOMPARE(platform::SendToInstance("k9172ui", platform::InstanceRequest::Show),
-                         platform::InstanceAnswer::Done);
-            });
+            std::thread show(
+                [&] { shown = platform::SendToInstance("k9172ui", platform::InstanceRequest::Show); });
             QTRY_VERIFY(sheet.IsWindowVisible());
             show.join();
             std::thread close([] { platform::SendToInstance("k9172ui", platform::InstanceRequest::Close); });
             QTRY_VERIFY(!sheet.isRunning());
             close.join();
         });
-        QCOMPARE(sheet.DoModal(), IDCANCEL);
+        QCOMPARE(shown.load(), platform::InstanceAnswer::Done);
+        QCOMPARE(result, IDCANCEL);
         QCOMPARE(platform::SendToInstance("k9172ui", platform::InstanceRequest::Show),
                  platform::InstanceAnswer::NoInstance);
     }
 
 private:
-    std::unique_ptr<testing_support::TempRuntime> runtime;
-    std::unique_ptr<testing_support::SimProcess> sim;
+    std::unique_ptr<SheetFixture> fixture;
 };
 
 QTEST_MAIN(MainSheetTest)

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::vector<nlohmann::json> SimLog();
 // How many exchanges of the named command the simulator has logged.
 int SimLogged(const std::string& name);
 std::string DemoWorldPath();
+// Checks the condition every 50 ms until it holds (true) or timeoutMs has passed (false).
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 6000);
 
 // A program started in the background with the test's environment; ended with SIGTERM if still running.
 class ChildProcess final

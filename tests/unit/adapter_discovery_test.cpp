@@ -1,8 +1,8 @@
 // Finding the adapter among the devices, and the Zero Configuration check.
 
-#include "adapter/adapter_discovery.h"
-#include "adapter/os_version_code.h"
+#include "driver/adapter_discovery.h"
 #include "platform/device_enum.h"
+#include "platform/os_version_code.h"
 #include "platform/registry.h"
 #include "tests/support/temp_runtime.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace adapter;
+using namespace driver;
 using platform::GetHive;
 using platform::RegType;
 using platform::RootKey;
@@ -24,7 +24,7 @@ class AdapterDiscoveryTest : public ::testing::Test
 protected:
     testing_support::TempRuntime runtime;
 
-    void TearDown() override { SetOsVersionCode(0); }
+    void TearDown() override { platform::SetOsVersionCode(0); }
 
     void addDevice(const std::string& instance, const std::string& description, const std::string& driver,
                    const char* netCfg = nullptr)
@@ -96,7 +96,7 @@ TEST_F(AdapterDiscoveryTest, FirstOfTwoAdaptersWinsWhateverTheBuffer)
     addDevice("PCI\\VEN_9172\\A", kAdapterDescription, std::string(kClass) + "\\0001");
     addDevice("USB\\VID_0000&PID_9172\\B", kAdapterDescription, std::string(kClass) + "\\0002");
     for (int os : {0, 2, 6}) {
-        SetOsVersionCode(os);
+        platform::SetOsVersionCode(os);
         int result = 0;
         testing::internal::CaptureStdout();
         EXPECT_EQ(find(&result), std::string(kClass) + "\\0001") << "os " << os;

@@ -1,7 +1,7 @@
 // Start-up logic: the command line as Windows hands it over, and the OS version code.
 
-#include "adapter/os_version_code.h"
 #include "app/command_line.h"
+#include "platform/os_version_code.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ TEST(OsVersionCodeTest, MapsEveryVersionOfTheTable)
         {"2.6.0", 0},  {"2.10.0", 0}, {"0.3.1", 0},  {"3.5.1", 0}, {"65535.0.0", 0},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(adapter::GetOsVersionCode(platform::ParseOsVersion(row.version)), row.code) << row.version;
-    EXPECT_EQ(adapter::GetOsVersionCode(std::nullopt), 0);
-    EXPECT_EQ(adapter::GetOsVersionCode(platform::OsVersionInfo{}), 0) << "Linux";
+        EXPECT_EQ(platform::GetOsVersionCode(platform::ParseOsVersion(row.version)), row.code) << row.version;
+    EXPECT_EQ(platform::GetOsVersionCode(std::nullopt), 0);
+    EXPECT_EQ(platform::GetOsVersionCode(platform::OsVersionInfo{}), 0) << "Linux";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Texts made from the driver's replies.
 
-#include "adapter/decoders.h"
+#include "driver/decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace adapter;
+using namespace driver;
 
 TEST(DecodersTest, VersionTexts)
 {

@@ -1,7 +1,7 @@
 // The adapter parameter key: what applying a profile writes, byte for byte, and what loading reads back.
 
-#include "adapter/os_version_code.h"
 #include "platform/device_enum.h"
+#include "platform/os_version_code.h"
 #include "platform/registry.h"
 #include "profiles/driver_parameters.h"
 #include "profiles/profile_store.h"
@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         testing::internal::GetCapturedStdout();
-        adapter::SetOsVersionCode(0);
+        platform::SetOsVersionCode(0);
     }
 
     // A committed active profile with the given values (texts where the value is quoted).
@@ -230,9 +230,9 @@ TEST_F(DriverParametersTest, NothingIsWrittenWithoutACommittedProfileOrAnAdapter
 TEST_F(DriverParametersTest, WindowsNineXKeepsTheKeyUnderServices)
 {
     setenv("K9172_OS_VERSION", "1.4.10", 1);
-    adapter::SetOsVersionCode(adapter::GetOsVersionCode(platform::GetOsVersionInfo()));
+    platform::SetOsVersionCode(platform::GetOsVersionCode(platform::GetOsVersionInfo()));
     unsetenv("K9172_OS_VERSION");
-    ASSERT_EQ(adapter::OsVersionCode(), 2);
+    ASSERT_EQ(platform::OsVersionCode(), 2);
     EXPECT_EQ(AdapterParameterBasePath(2), "SYSTEM\\CurrentControlSet\\Services\\Class\\");
     EXPECT_EQ(AdapterParameterBasePath(6), "SYSTEM\\CurrentControlSet\\Control\\Class\\");
     profile({{"ChanSel", 3}});

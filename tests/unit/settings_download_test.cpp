@@ -1,9 +1,9 @@
 // The settings download against the simulated driver: order, lengths, bytes and the closing CMD_APPLY.
 
-#include "adapter/driver_channel.h"
-#include "adapter/settings_download.h"
+#include "driver/driver_channel.h"
 #include "profiles/driver_parameters.h"
 #include "profiles/profile_store.h"
+#include "profiles/settings_download.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_runtime.h"
 
@@ -36,7 +36,7 @@ class SettingsDownloadTest : public ::testing::Test
 protected:
     testing_support::TempRuntime runtime;
 
-    void TearDown() override { adapter::CloseAdapter(); }
+    void TearDown() override { driver::CloseAdapter(); }
 };
 
 TEST_F(SettingsDownloadTest, SendsTheRecordFieldByFieldThenApplies)
@@ -63,7 +63,7 @@ TEST_F(SettingsDownloadTest, SendsTheRecordFieldByFieldThenApplies)
     record.WepKeyID = 2;
     record.WepControl = 1;
 
-    const auto result = adapter::DownloadSettings(record);
+    const auto result = profiles::DownloadSettings(record);
     EXPECT_TRUE(result.sent);
     EXPECT_EQ(result.powerLevelText, "30 mw");
 
@@ -118,7 +118,7 @@ TEST_F(SettingsDownloadTest, ApplyThenDownloadJoinsTheProfilesNetwork)
     testing::internal::CaptureStdout();
     profiles::ApplyActiveProfile(record);
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(adapter::DownloadSettings(record).sent);
+    EXPECT_TRUE(profiles::DownloadSettings(record).sent);
 
     std::map<std::string, std::string> key;
     std::istringstream dump(
@@ -148,7 +148,7 @@ TEST_F(SettingsDownloadTest, ApplyThenDownloadJoinsTheProfilesNetwork)
 
 TEST_F(SettingsDownloadTest, NoAdapterSendsNothing)
 {
-    const auto result = adapter::DownloadSettings(profiles::AdapterSettings{});
+    const auto result = profiles::DownloadSettings(profiles::AdapterSettings{});
     EXPECT_FALSE(result.sent);
     EXPECT_FALSE(result.powerLevelText);
 }
@@ -157,9 +157,9 @@ TEST_F(SettingsDownloadTest, PowerLevelTexts)
 {
     const char* texts[] = {"1 mw", "5 mw", "20 mw", "30 mw", "50 mw", "100 mw"};
     for (int level = 0; level < 6; ++level)
-        EXPECT_EQ(adapter::PowerLevelText(level), texts[level]);
-    EXPECT_FALSE(adapter::PowerLevelText(6));
-    EXPECT_FALSE(adapter::PowerLevelText(-1));
+        EXPECT_EQ(profiles::PowerLevelText(level), texts[level]);
+    EXPECT_FALSE(profiles::PowerLevelText(6));
+    EXPECT_FALSE(profiles::PowerLevelText(-1));
 }
 
 } // namespace

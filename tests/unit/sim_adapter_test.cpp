@@ -1,7 +1,7 @@
 // The simulated driver's answers to the catalogue, its joins and its surveys, on a test-owned clock.
 
-#include "adapter/command_block.h"
-#include "adapter/driver_commands.h"
+#include "driver/command_block.h"
+#include "driver/driver_commands.h"
 #include "sim/sim_adapter.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace adapter;
+using namespace driver;
 using namespace std::chrono_literals;
 using sim::Clock;
 using sim::SimAdapter;

@@ -1,7 +1,7 @@
 // The real k9172sim daemon: device socket, share mode, plug and unplug, the log, the machine hive.
 
-#include "adapter/command_block.h"
-#include "adapter/driver_commands.h"
+#include "driver/command_block.h"
+#include "driver/driver_commands.h"
 #include "platform/device_channel.h"
 #include "platform/device_enum.h"
 #include "platform/registry.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace adapter;
+using namespace driver;
 using nlohmann::json;
 using testing_support::Sim;
 using testing_support::SimProcess;

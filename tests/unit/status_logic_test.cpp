@@ -1,6 +1,6 @@
 // The status poll's arithmetic: signal table, link-quality ring and percentage, state texts, survey entries.
 
-#include "adapter/status_logic.h"
+#include "driver/status_logic.h"
 #include "platform/device_channel.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace adapter;
+using namespace driver;
 
 TEST(StatusLogicTest, SignalTable)
 {

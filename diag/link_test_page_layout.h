@@ -1,5 +1,0 @@
-#pragma once
-
-class QWidget;
-
-void BuildLinkTestPageLayout(QWidget* host);

@@ -1,5 +1,0 @@
-#pragma once
-
-class QWidget;
-
-void BuildVersionPageLayout(QWidget* host);

@@ -1,0 +1,82 @@
+#include "driver/poll_decisions.h"
+
+#include "driver/status_logic.h"
+
+#include <utility>
+
+namespace driver {
+
+GateMode GateModeFor(TrayState state)
+{
+    switch (state) {
+    case TrayState::NoAdapter:
+        return GateMode::NoAdapter;
+    case TrayState::NotConnected:
+        return GateMode::NotConnected;
+    default:
+        return GateMode::Connected;
+    }
+}
+
+TrayState TrayStateFor(uint16_t connectionState, bool keyError, uint16_t wepControl)
+{
+    if (connectionState != kConnected)
+        return TrayState::NotConnected;
+    return keyError && wepControl != 0 ? TrayState::WepKeyError : TrayState::Connected;
+}
+
+bool PollDecisions::FirstTick()
+{
+    return std::exchange(m_firstTick, false);
+}
+
+bool PollDecisions::AdapterMissing()
+{
+    m_current = TrayState::NoAdapter;
+    if (m_lastApplied == TrayState::NoAdapter)
+        return false;
+    m_lastApplied = TrayState::NoAdapter;
+    return true;
+}
+
+bool PollDecisions::ReturnHandlingDue()
+{
+    // Either way the tray state found after it is applied afresh, and the return is handled once.
+    if (std::exchange(m_networkNameChanged, false) || m_lastApplied == TrayState::NoAdapter) {
+        m_lastApplied = TrayState::None;
+        return true;
+    }
+    return false;
+}
+
+bool PollDecisions::DecodeDue()
+{
+    if (--m_decodeCountdown == 1)
+        return true;
+    if (m_decodeCountdown == 0)
+        m_decodeCountdown = 2;
+    return false;
+}
+
+PollDecisions::TrayAction PollDecisions::TrayStateFound(TrayState state)
+{
+    m_current = state;
+    if (m_networkNameChanged)
+        return TrayAction::AwaitReturn;
+    if (m_lastApplied == state)
+        return TrayAction::Keep;
+    m_lastApplied = state;
+    return TrayAction::Apply;
+}
+
+bool PollDecisions::SurveyDue()
+{
+    if (m_current != TrayState::NotConnected)
+        return false;
+    const bool due = --m_surveyCountdown == 29;
+    if (m_surveyCountdown == 0)
+        m_surveyCountdown = 30;
+    return due;
+}
+
+} // namespace driver

@@ -1,0 +1,104 @@
+#pragma once
+// CK9172uiDlg: the utility's one top-level window, with the five pages, the state they share, the
+// one-second status poll, the notification icon and the single-instance channel.
+
+#include "driver/poll_decisions.h"
+#include "driver/status_logic.h"
+#include "framework/fd_watch.h"
+#include "framework/notify_icon.h"
+#include "framework/property_sheet.h"
+#include "gui/link_test_page.h"
+#include "gui/profile_page.h"
+#include "gui/sheet_state.h"
+#include "gui/site_survey_page.h"
+#include "gui/status_page.h"
+#include "gui/version_page.h"
+#include "platform/single_instance.h"
+
+#include <memory>
+#include <string>
+
+class CK9172uiDlg final : public framework::PropertySheet
+{
+public:
+    static constexpr int kPollTimer = 103;
+    static constexpr int kPollPeriodMs = 1000;
+
+    // signal: the last character of the command line ('s' starts shown).
+    CK9172uiDlg(const QString& caption, char signal, std::string applicationName);
+    ~CK9172uiDlg() override;
+
+    bool OnInitDialog() override;
+    void OnSysCommand(unsigned id) override;
+    void OnCommand(int id, int notification) override;
+    void OnHelp() override;
+    void OnDestroy() override;
+    void OnTimer(int id) override;
+    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+
+    // "Apply" is always these: the active profile into the adapter parameter key and the record, then the
+    // record to the driver.
+    void ApplyActiveProfile();
+    void DownloadSettings();
+    void LoadDriverParameters();
+    static int HelpContextForTab(int tab);
+
+    // The status poll, one tick a second (status_poll.cpp).
+    void DecodeStatus(int mode);
+    void RefreshVersionTexts(int mode);
+    void GatePages(driver::GateMode mode);
+    void StartSurvey();
+
+    // The notification icon (tray.cpp).
+    void ApplyTrayState(driver::TrayState state);
+    void OnTrayNotify(int mouseMessage);
+    const framework::NotifyIcon& trayIcon() const { return m_tray; }
+
+    gui::SheetState& state() { return m_state; }
+    const driver::PollDecisions& decisions() const { return m_poll; }
+    bool alwaysOnTop() const { return m_alwaysOnTop; }
+
+    // Pages, in tab order.
+    k9172status m_statusPage;
+    k9172profile m_profilePage;
+    k9172sitesurvey m_surveyPage;
+    k9172linktest m_linkTestPage;
+    k9172about m_versionPage;
+
+private:
+    void pollTick();
+    void returnHandling(int attempt);
+    void continueTick();
+    void sampleLinkQuality();
+    void followZeroConfig();
+    void collectSurvey();
+    void readRadioSwitch();
+    void updateTrayState();
+    void finishSurvey();
+    void enableProfilePage();
+    // Hides the window to the notification area; minimizes it where the desktop has none.
+    void hideToTray();
+    // The always-on-top switch; from the tray, switching on shows the window first.
+    void toggleAlwaysOnTop(bool showFirst);
+    void serveInstance();
+    void showStoreNotices();
+
+    gui::SheetState m_state;
+    driver::PollDecisions m_poll;
+    char m_signal;
+    std::string m_applicationName;
+    platform::InstanceServer m_instance;
+    std::unique_ptr<framework::FdWatch> m_instanceWatch;
+    // Which pages were gated for the current Zero Configuration state: 1 Profile Setting, 2 Link Test,
+    // 4 Site Survey.
+    int m_pageGatingMask = 0;
+    bool m_scanPending = false;
+    driver::LinkQualityRing m_linkQualityRing;
+    bool m_sampleValid = false;
+    int m_averageQuality = 0;
+    int m_signalValue = 0;
+    bool m_alwaysOnTop = false;
+    // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
+    bool m_pollBusy = false;
+    framework::NotifyIcon m_tray;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// What the main sheet shares with the other windows of the utility, and the messages they send it. Windows
+// include this header, never the main sheet's own.
+
+#include "driver/poll_decisions.h"
+#include "framework/control_ids.h"
+#include "profiles/adapter_settings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gui {
+
+// The network last chosen on the Site Survey page.
+struct SurveySelection
+{
+    std::string ssid;     // at most 32 bytes
+    std::string kind;     // "AP" or "IBSS"
+    std::string channel;  // decimal text
+    std::string security; // "None", "WEP" or "WPA-PSK(TKIP)"
+    std::string bssid;    // twelve hexadecimal digits, no colons
+};
+
+struct SheetState
+{
+    // The adapter's parameters in driver form, as last applied or loaded.
+    profiles::AdapterSettings record;
+    // The last code read by the connection-state query; 15 is connected.
+    uint16_t connectionState = 0;
+    driver::TrayState trayState = driver::TrayState::None;
+    int radioOn = 1;
+    int hardwareSwitch = 0;
+    // Set by the Zero Configuration check on Windows XP: the service manages the adapter.
+    int zeroConfigManaged = 0;
+    // Set when the user pressed Search: the survey waits for the adapter to listen on every channel.
+    bool scanDelay = false;
+    SurveySelection surveySelection;
+    // Set while the name dialog and the profile sheet start from the survey selection.
+    bool surveyFlag = false;
+    // The network type the profile sheet's Configuration page edits (0 Ad-Hoc, 1 Infrastructure), read by
+    // its Security page.
+    int editedNetworkType = 1;
+    // The current network name; it feeds the tray tip.
+    std::string networkName;
+};
+
+// Messages to the main sheet, delivered at once on the user-interface thread.
+constexpr unsigned WM_START_SURVEY = framework::WM_USER + 104;
+// ApplyActiveProfile, then DownloadSettings.
+constexpr unsigned WM_APPLY_PROFILE = framework::WM_USER + 110;
+// The Status page's profile text; lParam points to the name as a QString.
+constexpr unsigned WM_SHOW_PROFILE_NAME = framework::WM_USER + 111;
+
+// The main sheet's shared state; null while no main sheet is initialised.
+SheetState* TheSheetState();
+// Sends the main sheet a message; 0 when there is none.
+intptr_t SendToMainSheet(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+} // namespace gui

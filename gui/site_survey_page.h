@@ -1,0 +1,42 @@
+#pragma once
+// The "Site Survey" page of the main sheet (dialog 145): the networks of the last survey. The status poll
+// fills the survey list and the count; the page rebuilds its list on WM_PAGE_REFRESH.
+
+#include "framework/property_page.h"
+
+#include <string>
+#include <vector>
+
+// The six values of a survey list entry, split at "$", "@", "*", "#" and "&".
+struct SurveyValues
+{
+    std::string ssid, kind, channel, security, signal, bssid;
+};
+SurveyValues SplitSurveyEntry(const std::string& entry);
+
+class k9172sitesurvey final : public framework::PropertyPage
+{
+public:
+    enum Control : int {
+        IDC_NETWORK_LIST = 1050,
+        IDC_SEARCH = 1097,
+        IDC_SELECT = 1098,
+        IDC_NETWORK_COUNT = 1099,
+    };
+    static constexpr int kControls[] = {IDC_NETWORK_LIST, IDC_SEARCH, IDC_SELECT, IDC_NETWORK_COUNT};
+
+    k9172sitesurvey();
+
+    bool OnInitDialog() override;
+    void DoDataExchange(framework::DataExchange& exchange) override;
+    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    void OnCommand(int id, int notification) override;
+    void EnableSurveyControls(bool enable);
+    void OnSearch();
+    void OnRefreshList();
+
+    uint32_t m_scanCount = 0;
+    QString m_networkCountText;
+    int m_selectedIndex = -1;
+    std::vector<std::string> m_surveyList;
+};

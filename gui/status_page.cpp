@@ -1,0 +1,101 @@
+#include "gui/status_page.h"
+
+#include "driver/driver_channel.h"
+#include "driver/driver_commands.h"
+#include "framework/control_ids.h"
+#include "framework/data_exchange.h"
+#include "framework/layout.h"
+#include "gui/sheet_state.h"
+#include "ui_status_page.h"
+
+using namespace framework;
+
+namespace {
+
+constexpr const char* kRadioOff = "Radio Off";
+constexpr const char* kRadioOn = "Radio On";
+
+} // namespace
+
+k9172status::k9172status()
+    : PropertyPage(140, framework::BuildForm<Ui::k9172status>, QStringLiteral("  Status  "))
+{
+}
+
+bool k9172status::OnInitDialog()
+{
+    setRange(IDC_LINK_QUALITY_BAR, 0, 100);
+    setRange(IDC_SIGNAL_BAR, 0, 100);
+    return PropertyPage::OnInitDialog();
+}
+
+void k9172status::DoDataExchange(DataExchange& dx)
+{
+    dx.Text(IDC_CONNECTION_RATE, m_rate);
+    dx.Text(IDC_OPERATION_MODE, m_operationMode);
+    dx.Text(IDC_CURRENT_CHANNEL, m_channel);
+    dx.Text(IDC_SSID, m_ssid);
+    dx.Text(IDC_MAC_ADDRESS, m_macAddress);
+    dx.Text(IDC_CONNECTION_STATUS, m_connectionStatus);
+    dx.Text(IDC_PROFILE, m_profile);
+    dx.Text(IDC_LINK_QUALITY_TEXT, m_linkQualityText);
+    dx.Text(IDC_POWER_LEVEL, m_powerLevel);
+    dx.Text(IDC_RADIO_STATE, m_radioState);
+    dx.Text(IDC_SIGNAL_TEXT, m_signalText);
+    if (!dx.saving()) {
+        setPosition(IDC_LINK_QUALITY_BAR, m_linkQuality);
+        setPosition(IDC_SIGNAL_BAR, m_signalStrength);
+    }
+}
+
+intptr_t k9172status::OnMessage(unsigned message, uintptr_t, intptr_t)
+{
+    if (message == WM_PAGE_REFRESH)
+        UpdateData(false);
+    return 0;
+}
+
+void k9172status::OnCommand(int id, int notification)
+{
+    if (id == IDC_RADIO_BUTTON && notification == BN_CLICKED)
+        OnRadioButton();
+}
+
+void k9172status::EnableStatusControls(bool enable)
+{
+    for (int id : {IDC_OPERATION_MODE, IDC_CONNECTION_RATE, IDC_CURRENT_CHANNEL, IDC_SSID, IDC_MAC_ADDRESS,
+                   IDC_CONNECTION_STATUS, IDC_PROFILE, IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,
+                   IDC_RADIO_STATE, IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR})
+        enableItem(id, enable);
+}
+
+void k9172status::OnRadioButton()
+{
+    UpdateData(true);
+    gui::SheetState* state = gui::TheSheetState();
+    driver::DriverCommandBlock block;
+    // The caption is the action the button offers.
+    if (itemText(IDC_RADIO_BUTTON) != QLatin1String(kRadioOff)) {
+        if (driver::SetU16(block, driver::CMD_RADIO, 1)) {
+            gui::SendToMainSheet(gui::WM_APPLY_PROFILE);
+            ShowRadioOn();
+        }
+        if (state)
+            state->radioOn = 1;
+    } else {
+        if (driver::SetU16(block, driver::CMD_RADIO, 0)) {
+            setItemText(IDC_RADIO_NOTE, QStringLiteral("<< Now is radio off >>"));
+            setItemText(IDC_RADIO_BUTTON, QLatin1String(kRadioOn));
+        }
+        if (state)
+            state->radioOn = 0;
+    }
+}
+
+void k9172status::ShowRadioOn()
+{
+    if (!isCreated())
+        return;
+    setItemText(IDC_RADIO_NOTE, QString());
+    setItemText(IDC_RADIO_BUTTON, QLatin1String(kRadioOff));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The "Status" page of the main sheet (dialog 140): the connection at a glance and the radio switch. The
+// status poll writes its members; the page shows them on WM_PAGE_REFRESH.
+
+#include "framework/property_page.h"
+
+class k9172status final : public framework::PropertyPage
+{
+public:
+    enum Control : int {
+        IDC_OPERATION_MODE = 1000,
+        IDC_CONNECTION_RATE = 1009,
+        IDC_CURRENT_CHANNEL = 1010,
+        IDC_SSID = 1011,
+        IDC_MAC_ADDRESS = 1012,
+        IDC_LINK_QUALITY_BAR = 1017,
+        IDC_CONNECTION_STATUS = 1018,
+        IDC_SIGNAL_TEXT = 1038,
+        IDC_PROFILE = 1039,
+        IDC_LINK_QUALITY_TEXT = 1040,
+        IDC_POWER_LEVEL = 1041,
+        IDC_RADIO_STATE = 1042,
+        IDC_SIGNAL_BAR = 1138,
+        IDC_RADIO_BUTTON = 1139,
+        IDC_RADIO_NOTE = 1140,
+    };
+    static constexpr int kControls[] = {
+        IDC_OPERATION_MODE, IDC_CONNECTION_RATE,   IDC_CURRENT_CHANNEL,   IDC_SSID,
+        IDC_MAC_ADDRESS,    IDC_LINK_QUALITY_BAR,  IDC_CONNECTION_STATUS, IDC_SIGNAL_TEXT,
+        IDC_PROFILE,        IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,       IDC_RADIO_STATE,
+        IDC_SIGNAL_BAR,     IDC_RADIO_BUTTON,      IDC_RADIO_NOTE,
+    };
+
+    k9172status();
+
+    bool OnInitDialog() override;
+    void DoDataExchange(framework::DataExchange& exchange) override;
+    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    void OnCommand(int id, int notification) override;
+    void EnableStatusControls(bool enable);
+    void OnRadioButton();
+    // The radio is on again: the note goes and the button offers to switch it off.
+    void ShowRadioOn();
+
+    QString m_rate;
+    QString m_operationMode;
+    QString m_channel;
+    QString m_ssid;
+    QString m_macAddress = QStringLiteral("00:00:00:00:00:00");
+    QString m_connectionStatus = QStringLiteral("Not Connect");
+    QString m_profile = QStringLiteral("Default");
+    QString m_linkQualityText;
+    QString m_powerLevel;
+    QString m_radioState = QStringLiteral("Radio On");
+    QString m_signalText;
+    int m_linkQuality = 0;
+    int m_signalStrength = 0;
+};

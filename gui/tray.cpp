@@ -1,0 +1,94 @@
+// The main sheet's notification icon: its states, its clicks and its menu.
+
+#include "framework/resources.h"
+#include "gui/display_text.h"
+#include "gui/main_sheet.h"
+#include "res/icons.h"
+#include "res/menus.h"
+#include "res/string_table.h"
+
+using namespace framework;
+using driver::TrayState;
+
+namespace {
+
+constexpr int kTipLength = 63;
+
+struct TrayPresentation
+{
+    int icon;
+    int tip;
+};
+
+// By tray state 1 connected, 2 not connected, 3 no adapter, 4 WEP key error.
+constexpr TrayPresentation kTrayStates[] = {
+    {res::IDI_CONNECTED, res::IDS_TIP_CONNECTED},
+    {res::IDI_NOT_CONNECTED, res::IDS_TIP_NOT_CONNECTED},
+    {res::IDI_TROUBLE, res::IDS_TIP_DEVICE_REMOVED},
+    {res::IDI_TROUBLE, res::IDS_TIP_WEP_KEY_ERROR},
+};
+
+} // namespace
+
+void CK9172uiDlg::ApplyTrayState(TrayState state)
+{
+    if (state == TrayState::None)
+        return;
+    const TrayPresentation& presentation = kTrayStates[static_cast<int>(state) - 1];
+    std::string tip = res::StringTable(presentation.tip);
+    if (state == TrayState::Connected)
+        tip += m_state.networkName;
+    tip.resize(std::min<size_t>(tip.size(), kTipLength));
+    if (state == TrayState::NoAdapter) {
+        m_tray.remove();
+        ShowWindow(false);
+        return;
+    }
+    m_tray.modify(presentation.icon, DisplayText(tip));
+}
+
+void CK9172uiDlg::OnTrayNotify(int mouseMessage)
+{
+    switch (mouseMessage) {
+    case WM_RBUTTONDOWN: {
+        if (IsWindowVisible()) {
+            SetForegroundWindow();
+            return;
+        }
+        std::set<int> checked;
+        if (m_alwaysOnTop)
+            checked.insert(1);
+        SetForegroundWindow();
+        const unsigned command = TrackPopupMenu(res::LoadMenu(res::IDR_TRAY_MENU), 0, checked);
+        if (command != 0)
+            OnCommand(static_cast<int>(command), BN_CLICKED);
+        return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        ShowWindow(true);
+        return;
+    default:
+        return;
+    }
+}
+
+void CK9172uiDlg::toggleAlwaysOnTop(bool showFirst)
+{
+    const bool on = !IsTopmost();
+    if (on && showFirst) {
+        ShowWindow(true);
+        SetForegroundWindow();
+    }
+    SetTopmost(on);
+    CheckSystemMenu(res::ID_ALWAYS_ON_TOP, on);
+    m_alwaysOnTop = on;
+}
+
+void CK9172uiDlg::hideToTray()
+{
+    if (NotifyIcon::available())
+        ShowWindow(false);
+    else
+        MinimizeWindow();
+}

@@ -1,5 +1,0 @@
-#pragma once
-
-class QWidget;
-
-void BuildStatusPageLayout(QWidget* host);

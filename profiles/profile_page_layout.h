@@ -1,5 +1,0 @@
-#pragma once
-
-class QWidget;
-
-void BuildProfilePageLayout(QWidget* host);
