@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@ namespace {
 using platform::PropertyError;
 
 constexpr size_t kDescriptionMatch = 40;
-constexpr uint32_t kValueBufferSize = 512;
 constexpr uint32_t kZeroConfigManaged = 0x8000;
 
 enum class Read {
@@ -43,15 +43,10 @@ Read ReadProperty(const std::string& device, uint32_t property, std::vector<uint
     }
 }
 
-// A value read into a zeroed 512-byte buffer; false when it cannot be read.
-bool ReadValue(const std::string& key, const char* name, std::vector<uint8_t>& buffer)
+std::optional<std::vector<uint8_t>> ReadValue(const std::string& key, const char* name)
 {
-    buffer.assign(kValueBufferSize, 0);
     auto opened = platform::RegKey::Open(platform::RootKey::LocalMachine, key, platform::KeyAccess::Query);
-    if (!opened)
-        return false;
-    uint32_t size = kValueBufferSize;
-    return opened->query(name, nullptr, buffer.data(), &size) == platform::RegResult::Ok;
+    return opened ? opened->queryBuffer(name) : std::nullopt;
 }
 
 } // namespace
@@ -108,18 +103,16 @@ int ZeroConfigManages()
     char driverKey[kDriverKeySize] = {};
     if (FindAdapter(driverKey) != 1)
         return 1;
-    std::vector<uint8_t> buffer;
     std::string identifier;
-    if (ReadValue(std::string("SYSTEM\\CurrentControlSet\\Control\\Class\\") + driverKey, "NetCfgInstanceId",
-                  buffer))
-        identifier.assign(reinterpret_cast<const char*>(buffer.data()),
-                          strnlen(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
+    if (const auto buffer = ReadValue(std::string("SYSTEM\\CurrentControlSet\\Control\\Class\\") + driverKey,
+                                      "NetCfgInstanceId"))
+        identifier.assign(reinterpret_cast<const char*>(buffer->data()),
+                          strnlen(reinterpret_cast<const char*>(buffer->data()), buffer->size()));
     const std::string flagsKey = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\" + identifier;
-    if (!platform::RegKey::Open(platform::RootKey::LocalMachine, flagsKey, platform::KeyAccess::Query))
+    const auto buffer = ReadValue(flagsKey, "ControlFlags");
+    if (!buffer)
         return 1;
-    if (!ReadValue(flagsKey, "ControlFlags", buffer))
-        return 1;
-    const uint32_t flags = platform::GetU32(buffer.data());
+    const uint32_t flags = platform::GetU32(buffer->data());
     return (flags & kZeroConfigManaged) != 0 ? 1 : 0;
 }
 

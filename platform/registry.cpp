@@ -61,6 +61,16 @@ RegResult RegKey::set(std::string_view name, RegType type, const void* data, uin
     return m_hive->setValue(m_path, name, type, data, size);
 }
 
+std::optional<std::vector<uint8_t>> RegKey::queryBuffer(std::string_view name) const
+{
+    constexpr uint32_t kBufferSize = 512;
+    std::vector<uint8_t> buffer(kBufferSize, 0);
+    uint32_t size = kBufferSize;
+    if (query(name, nullptr, buffer.data(), &size) != RegResult::Ok)
+        return std::nullopt;
+    return buffer;
+}
+
 RegResult RegKey::remove(std::string_view name) const
 {
     if (!allows(KeyAccess::Set))

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +31,9 @@ public:
     RegResult query(std::string_view name, RegType* type, uint8_t* data, uint32_t* size) const;
     RegResult set(std::string_view name, RegType type, const void* data, uint32_t size) const;
     RegResult remove(std::string_view name) const;
+    // A value read into a zero-filled buffer of 512 bytes, the size the system's readers use; nothing when
+    // it cannot be read or does not fit.
+    std::optional<std::vector<uint8_t>> queryBuffer(std::string_view name) const;
     Hive& hive() const { return *m_hive; }
     const std::string& path() const { return m_path; }
 

@@ -1,6 +1,7 @@
 #include "profiles/driver_parameters.h"
 
 #include "driver/adapter_discovery.h"
+#include "platform/byte_order.h"
 #include "platform/os_version_code.h"
 #include "platform/registry.h"
 #include "profiles/profile_store.h"
@@ -19,8 +20,6 @@ using platform::RegKey;
 using platform::RegResult;
 using platform::RegType;
 using platform::RootKey;
-
-constexpr uint32_t kValueBufferSize = 512;
 
 int ConRateToTxRate(int rate)
 {
@@ -127,21 +126,6 @@ KeyBytes KeyTextToBytes(const std::string& text, bool hexadecimal)
     return hexadecimal ? HexTextToBytes(text) : KeyBytes(text.begin(), text.end());
 }
 
-// A value read into a zeroed 512-byte buffer; nothing when it cannot be read or is longer than the buffer.
-std::optional<std::vector<uint8_t>> ReadValue(const RegKey& key, const char* name)
-{
-    std::vector<uint8_t> buffer(kValueBufferSize, 0);
-    uint32_t size = kValueBufferSize;
-    RegResult result = key.query(name, nullptr, buffer.data(), &size);
-    if (result == RegResult::MoreData) {
-        size = kValueBufferSize;
-        result = key.query(name, nullptr, buffer.data(), &size);
-    }
-    if (result != RegResult::Ok)
-        return std::nullopt;
-    return buffer;
-}
-
 std::string BufferText(const std::vector<uint8_t>& buffer)
 {
     const auto* text = reinterpret_cast<const char*>(buffer.data());
@@ -159,13 +143,7 @@ std::string AdapterParameterBasePath(int osVersionCode)
 
 int HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(platform::HexDigit(c), 0);
 }
 
 KeyBytes HexTextToBytes(const std::string& text)
@@ -257,16 +235,16 @@ void LoadDriverParameters(AdapterSettings& record)
     const auto key = RegKey::Open(RootKey::LocalMachine, *path, KeyAccess::Query);
     if (!key)
         return;
-    const auto ssid = ReadValue(*key, "SSID");
+    const auto ssid = key->queryBuffer("SSID");
     record.SSID = ssid ? BufferText(*ssid) : std::string("ANY");
     for (const LoadRow& row : kLoadNumbers) {
-        const auto value = ReadValue(*key, row.keyValue);
+        const auto value = key->queryBuffer(row.keyValue);
         record.*row.field = value
                                 ? static_cast<uint16_t>(std::strtol(BufferText(*value).c_str(), nullptr, 10))
                                 : row.fallback;
     }
     auto readKey = [&](const char* name) {
-        const auto value = ReadValue(*key, name);
+        const auto value = key->queryBuffer(name);
         if (!value)
             return KeyBytes();
         return KeyBytes(value->begin(), std::find(value->begin(), value->end(), 0));

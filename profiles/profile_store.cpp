@@ -66,9 +66,8 @@ std::string GetProfileString(const std::string& section, const std::string& entr
 
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value)
 {
-    const auto number = static_cast<uint32_t>(value);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
-                              static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+    uint8_t bytes[4];
+    platform::PutU32(bytes, static_cast<uint32_t>(value));
     return GetHive(RootKey::CurrentUser).setValue(SectionKey(section), entry, RegType::Dword, bytes, 4) ==
            RegResult::Ok;
 }

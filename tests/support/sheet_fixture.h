@@ -25,7 +25,8 @@ class SheetFixture final
 {
 public:
     // Without a simulator the adapter is absent.
-    explicit SheetFixture(bool withSimulator = true, const std::vector<std::string>& simArgs = FastDemoWorld());
+    explicit SheetFixture(bool withSimulator = true,
+                          const std::vector<std::string>& simArgs = FastDemoWorld());
     ~SheetFixture();
     SheetFixture(const SheetFixture&) = delete;
     SheetFixture& operator=(const SheetFixture&) = delete;
@@ -59,8 +60,7 @@ bool WaitForSimState(int state);
 int RunModal(const std::function<int()>& doModal, const std::function<bool()>& running,
              const std::function<void()>& end, const std::function<void()>& script);
 
-template <class Modal>
-int RunModal(Modal& window, const std::function<void()>& script)
+template <class Modal> int RunModal(Modal& window, const std::function<void()>& script)
 {
     return RunModal([&] { return window.DoModal(); }, [&] { return window.isRunning(); },
                     [&] { window.EndDialog(2); }, script);
@@ -69,8 +69,7 @@ int RunModal(Modal& window, const std::function<void()>& script)
 // The control ids a created window's form carries, in ascending order.
 std::vector<int> FormControlIds(const framework::Window& window);
 // The ids a window class names (its kControls), in ascending order.
-template <class W>
-std::vector<int> ClassControlIds()
+template <class W> std::vector<int> ClassControlIds()
 {
     std::vector<int> ids(std::begin(W::kControls), std::end(W::kControls));
     std::sort(ids.begin(), ids.end());

@@ -1,0 +1,93 @@
+#include "profiles/profile_values.h"
+
+#include "profiles/profile_store.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+namespace profiles {
+namespace {
+
+constexpr ValueType I = ValueType::Integer;
+constexpr ValueType T = ValueType::Text;
+
+// Names, types and defaults are those that stored profiles and other programs rely on.
+constexpr ProfileValue kValues[] = {
+    {"valid", I, 0, "", NewDefault::None, 0, "", false, {}},
+    {"SSID", T, 0, "ANY", NewDefault::Fixed, 0, "ANY", true, {}},
+    {"NetworkType", I, 0, "", NewDefault::Fixed, 1, "", true, {}},
+    {"ChanSel", I, 1, "", NewDefault::RecordChannel, 0, "", true, {}},
+    {"ConRate", I, 15, "", NewDefault::Fixed, 0, "", true, 0},
+    {"BSSID", T, 0, "", NewDefault::SurveyBssid, 0, "", false, {}},
+    {"AreaSel", I, 0, "", NewDefault::None, 0, "", true, {}},
+    {"AntennaDisable", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Antenna", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Atim", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Beacon", I, 0, "", NewDefault::Fixed, 100, "", true, {}},
+    {"DataRetry", I, 0, "", NewDefault::Fixed, 8, "", true, {}},
+    {"FragThreshold", I, 0, "", NewDefault::Fixed, 2346, "", true, {}},
+    {"RTSRetry", I, 0, "", NewDefault::Fixed, 4, "", true, {}},
+    {"RTSThreshold", I, 0, "", NewDefault::Fixed, 2346, "", true, {}},
+    {"EnPowerSave", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"SecurityEnable", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"AuthAlgorithm", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"EncryMode", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"WepKeyID", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"KeyFormat", I, 0, "", NewDefault::Fixed, 1, "", true, {}},
+    {"Key1", T, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key2", T, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key3", T, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key4", T, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Wep2Key", T, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key1Bit", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key2Bit", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key3Bit", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"Key4Bit", I, 0, "", NewDefault::Fixed, 0, "", true, {}},
+    {"EnPsmode", I, 0, "", NewDefault::None, 0, "", true, {}},
+    {"PsMode", I, 0, "", NewDefault::None, 0, "", true, {}},
+    {"PsLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
+    {"PowerLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
+};
+
+} // namespace
+
+std::span<const ProfileValue> ProfileValues()
+{
+    return kValues;
+}
+
+const ProfileValue& ProfileValueRow(const std::string& name)
+{
+    for (const ProfileValue& row : kValues) {
+        if (strcasecmp(row.name, name.c_str()) == 0)
+            return row;
+    }
+    // Every caller names a value of the table; reaching this is a fault of the program.
+    std::abort();
+}
+
+int ReadProfileInt(const std::string& section, const char* name)
+{
+    return GetProfileInt(section, name, ProfileValueRow(name).readInt);
+}
+
+std::string ReadProfileText(const std::string& section, const char* name)
+{
+    return GetProfileString(section, name, ProfileValueRow(name).readText);
+}
+
+void SeedProfileValues(const std::string& section, std::span<const char* const> names)
+{
+    for (const char* name : names) {
+        const ProfileValue& row = ProfileValueRow(name);
+        if (row.newDefault != NewDefault::Fixed)
+            continue;
+        if (row.type == ValueType::Integer)
+            WriteProfileInt(section, row.name, row.newInt);
+        else
+            WriteProfileString(section, row.name, row.newText);
+    }
+}
+
+} // namespace profiles

@@ -1,0 +1,50 @@
+#pragma once
+// The one table of the values a profile section holds: name, type, the default a reader gets, and the
+// default the profile sheet's pages write into a profile that is not committed yet.
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace profiles {
+
+enum class ValueType {
+    Integer,
+    Text,
+};
+
+// Where the default written for a new profile comes from.
+enum class NewDefault {
+    None,      // no page writes it
+    Fixed,     // the newInt / newText of the row
+    RecordChannel, // the adapter settings record's channel at that moment
+    SurveyBssid,   // the survey selection's BSSID text (empty when there is none)
+};
+
+struct ProfileValue
+{
+    const char* name;
+    ValueType type;
+    int readInt;
+    const char* readText;
+    NewDefault newDefault;
+    int newInt;
+    const char* newText;
+    // Carried to the new name by Rename (every value but the commit mark and the fixed access point).
+    bool renamed;
+    // The default Rename reads it with, where it differs from the read default.
+    std::optional<int> renameInt;
+};
+
+// Every value of a profile section, in the store's order.
+std::span<const ProfileValue> ProfileValues();
+// The row of a value name (compared without regard to case, as the store compares names).
+const ProfileValue& ProfileValueRow(const std::string& name);
+
+// Reads a value of a profile section with its read default.
+int ReadProfileInt(const std::string& section, const char* name);
+std::string ReadProfileText(const std::string& section, const char* name);
+// Writes the fixed new-profile default of each named value, in the order given.
+void SeedProfileValues(const std::string& section, std::span<const char* const> names);
+
+} // namespace profiles
