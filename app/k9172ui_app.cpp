@@ -10,10 +10,84 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* kCaption = "Orvex K9172A Windows Configuration Utility";
+
+bool EnvironmentSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A platform chosen by the user (QT_QPA_PLATFORM or -platform; tests choose offscreen) may need no display.
+bool DisplayOrPlatformGiven(int argc, char** argv)
+{
+    if (EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") || EnvironmentSet("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+// While QApplication is being constructed, the only fatal message is Qt's failure to open the display, which
+// would abort with a core dump. Instead the user gets one line and exit code 1; the warnings that precede
+// that failure are held back, and handed on only when the construction succeeds.
+class DisplayGuard final
+{
+public:
+    explicit DisplayGuard(const std::string& applicationName)
+    {
+        s_applicationName = applicationName;
+        qInstallMessageHandler(&DisplayGuard::Handle);
+    }
+    ~DisplayGuard()
+    {
+        qInstallMessageHandler(nullptr);
+        for (const auto& held : s_held) {
+            const QMessageLogContext context(held.file.c_str(), held.line, nullptr, held.category.c_str());
+            qt_message_output(held.type, context, held.message);
+        }
+        s_held.clear();
+    }
+    DisplayGuard(const DisplayGuard&) = delete;
+    DisplayGuard& operator=(const DisplayGuard&) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        std::string file;
+        int line;
+        std::string category;
+        QString message;
+    };
+
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "%s: needs a desktop session (the display refused the connection)\n",
+                         s_applicationName.c_str());
+            std::fflush(stderr);
+            _exit(1);
+        }
+        s_held.push_back({type, context.file ? context.file : "", context.line,
+                          context.category ? context.category : "", message});
+    }
+
+    static inline std::string s_applicationName;
+    static inline std::vector<Held> s_held;
+};
 
 } // namespace
 
@@ -54,8 +128,16 @@ bool CK9172uiApp::InitInstance()
     if (signal == 'r')
         return false;
 
+    if (!DisplayOrPlatformGiven(m_argc, m_argv)) {
+        std::fprintf(stderr, "%s: needs a desktop session (no display found)\n", m_applicationName.c_str());
+        m_exitCode = 1;
+        return false;
+    }
+
     platform::SetOsVersionCode(platform::GetOsVersionCode(platform::GetOsVersionInfo()));
+    std::optional<DisplayGuard> guard(std::in_place, m_applicationName);
     QApplication application(m_argc, m_argv);
+    guard.reset();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromStdString(m_applicationName));
     CK9172uiDlg sheet(QString::fromLatin1(kCaption), signal, m_applicationName);

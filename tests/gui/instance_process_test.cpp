@@ -9,12 +9,55 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
 
 using testing_support::ChildProcess;
 using testing_support::RunCommand;
+
+// Sets (or, with nullopt, removes) environment variables for one scope and puts the old values back.
+class ScopedEnvironment final
+{
+public:
+    explicit ScopedEnvironment(const std::map<std::string, std::optional<std::string>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            Apply(name, value);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : m_saved)
+            Apply(name, value);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    static void Apply(const std::string& name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// An X display number with no server behind it on this machine.
+std::string DeadDisplay()
+{
+    int number = 917;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    return ":" + std::to_string(number);
+}
 
 class InstanceProcessTest : public ::testing::Test
 {
@@ -79,6 +122,26 @@ TEST_F(InstanceProcessTest, HelpAndVersionAnswerFirst)
     EXPECT_NE(help.out.find("usage"), std::string::npos);
     EXPECT_EQ(RunCommand({K9172UI_PATH, "--version"}).exitCode, 0);
     EXPECT_TRUE(primary.running());
+}
+
+TEST_F(InstanceProcessTest, WithoutDisplaySaysSoInOneLine)
+{
+    ScopedEnvironment noDisplay(
+        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}});
+    const auto result = RunCommand({K9172UI_PATH, "s"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "k9172ui: needs a desktop session (no display found)\n");
+    EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock"));
+}
+
+TEST_F(InstanceProcessTest, DisplayThatRefusesSaysSoInOneLine)
+{
+    ScopedEnvironment deadDisplay(
+        {{"DISPLAY", DeadDisplay()}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}});
+    const auto result = RunCommand({K9172UI_PATH, "s"});
+    // Not 134: Qt's abort, and its core dump, are gone.
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "k9172ui: needs a desktop session (the display refused the connection)\n");
 }
 
 } // namespace
