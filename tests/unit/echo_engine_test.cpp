@@ -321,12 +321,12 @@ TEST_F(EchoEngineTest, DestructorDuringALongSeriesReturnsAtOnceAndReportsNoMore)
 {
     IgnoreEchoRequests();
     RecordingSink sink;
-    auto worker = std::make_unique<CEchoWorker>();
+    auto worker = std::make_unique<CEchoWorker>(10s);
     worker->Start(32, 100, kLoopback, &sink);
     ASSERT_EQ(sniffer->WaitForRequests(1, 10s), 1);
     const auto before = steady_clock::now();
     worker.reset();
-    EXPECT_LT(steady_clock::now() - before, 2s) << "the series would have taken 100 s";
+    EXPECT_LT(steady_clock::now() - before, 2s) << "the series would have taken over 16 minutes";
     const Events events = sink.Recorded();
     EXPECT_TRUE(std::find(events.begin(), events.end(), "done") == events.end());
 }
