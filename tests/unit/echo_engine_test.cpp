@@ -2,19 +2,12 @@
 // loopback is up, so that nothing leaves the machine. Requests go to 127.0.0.1 only.
 
 #include "echo/echo_worker.h"
+#include "platform/byte_order.h"
 #include "platform/icmp_socket.h"
+#include "tests/unit/private_network.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,72 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace echo;
+using namespace testing_support;
 using Events = std::vector<std::string>;
 using std::chrono::steady_clock;
-
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return written;
-}
-
-std::string ErrorText(int error)
-{
-    return std::strerror(error);
-}
-
-bool BringLoopbackUp()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-    up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    if (fd >= 0)
-        close(fd);
-    return up;
-}
-
-// Moves this process into a new network namespace with loopback up; a user namespace of its own comes
-// first where the process may not make one otherwise. Empty on success, else why not.
-std::string EnterPrivateNetwork()
-{
-    if (unshare(CLONE_NEWNET) != 0) {
-        const int plainError = errno;
-        const std::string uid = std::to_string(geteuid());
-        const std::string gid = std::to_string(getegid());
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-            return "no network namespace can be made here (" + ErrorText(plainError) +
-                   "; in a user namespace: " + ErrorText(errno) + ")";
-        if (!WriteFile("/proc/self/setgroups", "deny") ||
-            !WriteFile("/proc/self/uid_map", "0 " + uid + " 1") ||
-            !WriteFile("/proc/self/gid_map", "0 " + gid + " 1"))
-            return "the user namespace's ids cannot be mapped: " + ErrorText(errno);
-    }
-    if (!BringLoopbackUp())
-        return "loopback does not come up in the new network namespace: " + ErrorText(errno);
-    return {};
-}
-
-// Raw ICMP sockets, the engine's and the test's own, need cap_net_raw in the calling thread's effective
-// set; threads started afterwards inherit the set.
-bool SetNetRaw(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    if (on)
-        data[0].effective |= 1U << CAP_NET_RAW;
-    else
-        data[0].effective &= ~(1U << CAP_NET_RAW);
-    return syscall(SYS_capset, &header, data) == 0;
-}
 
 // Records what the worker thread reports; everything is read and checked on the test's thread.
 class RecordingSink final : public EchoSink
@@ -146,45 +76,6 @@ private:
     std::string m_reason;
 };
 
-// Sees every echo request sent inside the namespace, whichever socket sent it.
-class RequestSniffer final
-{
-public:
-    RequestSniffer() : m_fd(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP)) {}
-    ~RequestSniffer()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    RequestSniffer(const RequestSniffer&) = delete;
-    RequestSniffer& operator=(const RequestSniffer&) = delete;
-
-    bool Open() const { return m_fd >= 0; }
-
-    // Reads until count requests have been seen in all or limit has passed; the number seen in all.
-    int WaitForRequests(int count, std::chrono::milliseconds limit)
-    {
-        const auto deadline = steady_clock::now() + limit;
-        uint8_t datagram[70000];
-        while (m_seen < count && steady_clock::now() < deadline) {
-            pollfd fd{m_fd, POLLIN, 0};
-            if (poll(&fd, 1, 10) <= 0)
-                continue;
-            const ssize_t got = recv(m_fd, datagram, sizeof datagram, 0);
-            if (got < 20)
-                continue;
-            const size_t icmpAt = (datagram[0] & 0x0F) * 4U;
-            if (static_cast<size_t>(got) > icmpAt && datagram[icmpAt] == 8)
-                ++m_seen;
-        }
-        return m_seen;
-    }
-
-private:
-    int m_fd;
-    int m_seen = 0;
-};
-
 constexpr const char* kLoopback = "127.0.0.1";
 
 class EchoEngineTest : public ::testing::Test
@@ -196,19 +87,16 @@ protected:
         if (!why.empty())
             GTEST_SKIP() << why;
         sniffer = std::make_unique<RequestSniffer>();
-        ASSERT_TRUE(sniffer->Open()) << ErrorText(errno);
+        ASSERT_TRUE(sniffer->Open()) << std::strerror(errno);
     }
 
     void TearDown() override { SetNetRaw(true); }
 
     static void AllowDatagramSockets(bool allow)
     {
-        ASSERT_TRUE(WriteFile("/proc/sys/net/ipv4/ping_group_range", allow ? "0 2147483647" : "1 0"));
+        ASSERT_TRUE(WriteSysctl("net/ipv4/ping_group_range", allow ? "0 2147483647" : "1 0"));
     }
-    static void IgnoreEchoRequests()
-    {
-        ASSERT_TRUE(WriteFile("/proc/sys/net/ipv4/icmp_echo_ignore_all", "1"));
-    }
+    static void IgnoreEchoRequests() { ASSERT_TRUE(WriteSysctl("net/ipv4/icmp_echo_ignore_all", "1")); }
 
     std::unique_ptr<RequestSniffer> sniffer; // made inside the namespace
 };
@@ -278,6 +166,32 @@ TEST_P(EchoEngineKindTest, StopEndsTheWaitAtOnce)
     ASSERT_EQ(sniffer->WaitForRequests(1, 10s), 1);
     worker.Stop();
     EXPECT_EQ(sink.WaitForDone(10s), (Events{"timeout", "done"})) << "the packet's wait lasts a minute";
+}
+
+TEST_P(EchoEngineKindTest, OtherDatagramsAreSkippedAndTheWaitGoesOn)
+{
+    IgnoreEchoRequests();
+    CEchoWorker worker(10s);
+    RecordingSink sink;
+    worker.Start(32, 1, kLoopback, &sink);
+    ASSERT_EQ(sniffer->WaitForRequests(1, 10s), 1);
+    const std::vector<uint8_t> request = sniffer->LastRequest();
+    // As the request went out: on a datagram socket the system has put the socket's identifier in.
+    const uint16_t id = platform::GetU16(request.data() + 4);
+    const uint16_t seq = platform::GetU16(request.data() + 6);
+    const auto reply = [&](uint16_t replyId, uint16_t replySeq) {
+        std::vector<uint8_t> message = request;
+        message[0] = 0;
+        platform::PutU16(message.data() + 4, replyId);
+        platform::PutU16(message.data() + 6, replySeq);
+        return message;
+    };
+    ASSERT_TRUE(SendIcmpToLoopback("127.0.0.1", reply(id, static_cast<uint16_t>(seq - 1))));
+    ASSERT_TRUE(SendIcmpToLoopback("127.0.0.1", reply(static_cast<uint16_t>(id + 1), seq)));
+    ASSERT_TRUE(SendIcmpToLoopback("127.0.0.2", reply(id, seq)));
+    EXPECT_EQ(sink.WaitForDone(300ms), Events{}) << "a late reply, another program's, another host's";
+    ASSERT_TRUE(SendIcmpToLoopback("127.0.0.1", reply(id, seq)));
+    EXPECT_EQ(sink.WaitForDone(), (Events{"reply", "done"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, EchoEngineKindTest,
