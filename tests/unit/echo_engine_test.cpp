@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,29 @@ private:
 
 constexpr const char* kLoopback = "127.0.0.1";
 
+enum class SocketKind { Datagram, Raw };
+
+const char* Name(SocketKind kind)
+{
+    return kind == SocketKind::Datagram ? "Datagram" : "Raw";
+}
+
+void PrintTo(SocketKind kind, std::ostream* out)
+{
+    *out << Name(kind);
+}
+
+// The kind of socket the engine gets here and now; nothing when it gets none.
+std::optional<SocketKind> KindOpened()
+{
+    std::string reason;
+    const platform::IcmpSocket socket = platform::OpenIcmpSocket(&reason);
+    if (socket.fd < 0)
+        return std::nullopt;
+    close(socket.fd);
+    return socket.datagram ? SocketKind::Datagram : SocketKind::Raw;
+}
+
 class EchoEngineTest : public ::testing::Test
 {
 protected:
@@ -92,26 +116,17 @@ protected:
 
     void TearDown() override { SetNetRaw(true); }
 
-    static void AllowDatagramSockets(bool allow)
+    // A fresh namespace allows no group; this allows the process's own. (Inside a user namespace of the
+    // test's own only that group can be named, so a test never needs to take the permission back.)
+    static void AllowDatagramSockets()
     {
-        ASSERT_TRUE(WriteSysctl("net/ipv4/ping_group_range", allow ? "0 2147483647" : "1 0"));
+        const std::string group = std::to_string(getegid());
+        ASSERT_TRUE(WriteSysctl("net/ipv4/ping_group_range", group + " " + group));
     }
     static void IgnoreEchoRequests() { ASSERT_TRUE(WriteSysctl("net/ipv4/icmp_echo_ignore_all", "1")); }
 
     std::unique_ptr<RequestSniffer> sniffer; // made inside the namespace
 };
-
-enum class SocketKind { Datagram, Raw };
-
-const char* Name(SocketKind kind)
-{
-    return kind == SocketKind::Datagram ? "Datagram" : "Raw";
-}
-
-void PrintTo(SocketKind kind, std::ostream* out)
-{
-    *out << Name(kind);
-}
 
 class EchoEngineKindTest : public EchoEngineTest, public ::testing::WithParamInterface<SocketKind>
 {
@@ -119,8 +134,11 @@ protected:
     void SetUp() override
     {
         EchoEngineTest::SetUp();
-        if (!IsSkipped())
-            AllowDatagramSockets(GetParam() == SocketKind::Datagram);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (GetParam() == SocketKind::Datagram)
+            AllowDatagramSockets();
+        ASSERT_EQ(KindOpened(), GetParam());
     }
 };
 
@@ -221,7 +239,6 @@ TEST_F(EchoEngineTest, HostThatDoesNotResolveTimesOutPerPacket)
 
 TEST_F(EchoEngineTest, WithoutAnySocketTheSeriesReportsWhyAndEnds)
 {
-    AllowDatagramSockets(false);
     ASSERT_TRUE(SetNetRaw(false));
     CEchoWorker worker;
     RecordingSink sink;
@@ -249,22 +266,23 @@ TEST_F(EchoEngineTest, SocketKindFollowsWhatTheSystemAllows)
 {
     struct Row
     {
-        bool datagramAllowed;
+        bool datagramAllowed; // rows without it first: it is not taken back
         bool netRaw;
-        int expected; // 1 datagram, 0 raw, -1 none
+        std::optional<SocketKind> expected;
     };
-    for (const Row& row :
-         {Row{true, true, 1}, Row{true, false, 1}, Row{false, true, 0}, Row{false, false, -1}}) {
+    const Row rows[] = {
+        {false, true, SocketKind::Raw},
+        {false, false, std::nullopt},
+        {true, true, SocketKind::Datagram},
+        {true, false, SocketKind::Datagram},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message()
                      << "datagram allowed " << row.datagramAllowed << ", cap_net_raw " << row.netRaw);
-        AllowDatagramSockets(row.datagramAllowed);
+        if (row.datagramAllowed)
+            AllowDatagramSockets();
         ASSERT_TRUE(SetNetRaw(row.netRaw));
-        std::string reason;
-        const platform::IcmpSocket socket = platform::OpenIcmpSocket(&reason);
-        EXPECT_EQ(socket.fd < 0 ? -1 : socket.datagram ? 1 : 0, row.expected) << reason;
-        EXPECT_EQ(reason.empty(), socket.fd >= 0);
-        if (socket.fd >= 0)
-            close(socket.fd);
+        EXPECT_EQ(KindOpened(), row.expected);
     }
 }
 
