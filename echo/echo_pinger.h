@@ -30,8 +30,8 @@ public:
     CEchoPinger& operator=(const CEchoPinger&) = delete;
 
     // Sends count requests of packetSize payload bytes to host over one socket and reports each to sink.
-    // A host that does not resolve reports a timeout per request; a socket that cannot be opened reports
-    // PostError and nothing per request.
+    // Host text that is no IPv4 address reports a timeout per request; a socket that cannot be opened
+    // reports PostError and nothing per request.
     void Ping(uint32_t packetSize, uint32_t count, const std::string& host, EchoSink* sink);
 
     enum class Received {

@@ -25,9 +25,9 @@ struct EchoResult
 
 // Receives the reports of the series it was given to. Every call comes from the echo worker's thread, never
 // from the thread that started the series: an implementation hands the report over to its own thread (a
-// posted message) and returns promptly. For one series the calls come in this order: PostError at most
-// once, one PostResult per packet that was sent and waited for (and per packet whose host did not
-// resolve, as a timeout), then exactly one PostDone.
+// posted message) and returns promptly. For one series: one PostResult per packet that was sent and waited
+// for, and per packet whose host text is no IPv4 address (a timeout); PostError at most once, when a packet
+// finds no ICMP socket (such a packet reports nothing else); and exactly one PostDone, last.
 class EchoSink
 {
 public:
@@ -35,8 +35,8 @@ public:
     // The receiver owns the result from here on.
     virtual void PostResult(std::unique_ptr<EchoResult> result) = 0;
     virtual void PostDone() = 0;
-    // No ICMP socket could be opened, so the series sends nothing; reason is a message for the user naming
-    // what to change (the sysctl net.ipv4.ping_group_range or the cap_net_raw capability).
+    // No ICMP socket could be opened, so nothing was sent; reason is a message for the user naming what to
+    // change (the sysctl net.ipv4.ping_group_range or the cap_net_raw capability).
     virtual void PostError(std::string reason) = 0;
 };
 
