@@ -39,10 +39,11 @@ public:
     void PostDone() override { Add("done"); }
     void PostError(std::string reason) override
     {
-        std::lock_guard lock(m_mutex);
-        m_reason = std::move(reason);
-        m_events.push_back("error");
-        m_changed.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            m_reason = std::move(reason);
+        }
+        Add("error");
     }
 
     // The events once PostDone has come, or as they are after limit.
@@ -259,7 +260,7 @@ TEST_F(EchoEngineTest, DestructorDuringALongSeriesReturnsAtOnceAndReportsNoMore)
     worker.reset();
     EXPECT_LT(steady_clock::now() - before, 2s) << "the series would have taken over 16 minutes";
     const Events events = sink.Recorded();
-    EXPECT_TRUE(std::find(events.begin(), events.end(), "done") == events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "done"), 0) << "a worker going away reports no end";
 }
 
 TEST_F(EchoEngineTest, SocketKindFollowsWhatTheSystemAllows)
