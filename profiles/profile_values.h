@@ -15,8 +15,8 @@ enum class ValueType {
 
 // Where the default written for a new profile comes from.
 enum class NewDefault {
-    None,      // no page writes it
-    Fixed,     // the newInt / newText of the row
+    None,          // no page writes it
+    Fixed,         // the newInt / newText of the row
     RecordChannel, // the adapter settings record's channel at that moment
     SurveyBssid,   // the survey selection's BSSID text (empty when there is none)
 };
