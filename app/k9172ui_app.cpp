@@ -1,10 +1,12 @@
 #include "app/k9172ui_app.h"
 
 #include "app/command_line.h"
+#include "framework/fd_watch.h"
 #include "gui/main_sheet.h"
 #include "platform/os_version.h"
 #include "platform/os_version_code.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "profiles/profile_store.h"
 
 #include <QApplication>
@@ -141,6 +143,15 @@ bool CK9172uiApp::InitInstance()
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromStdString(m_applicationName));
     CK9172uiDlg sheet(QString::fromLatin1(kCaption), signal, m_applicationName);
+    // Logout, Ctrl+C and a closed terminal end the program as the tray's "exit" does, through the sheet's
+    // own shutdown; so does a desktop session that ends Qt's loop.
+    platform::TerminationSignals termination;
+    framework::FdWatch onSignal(termination.fd(), [&] {
+        termination.take();
+        sheet.OnCommand(framework::IDCANCEL, framework::BN_CLICKED);
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&] { sheet.OnCommand(framework::IDCANCEL, framework::BN_CLICKED); });
     sheet.DoModal();
     return false;
 }

@@ -1,5 +1,6 @@
 // The longest stall of the user-interface thread: a 5 ms probe timer's worst lateness while a Search
-// waits out its survey delay, and while the adapter returns and its settings are applied again.
+// waits out its survey delay, while the adapter returns and its settings are applied again, and while the
+// driver does not answer at all.
 
 #include "tests/support/sheet_fixture.h"
 
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -52,6 +54,12 @@ int main(int argc, char** argv)
     sheet.OnTimer(CK9172uiDlg::kPollTimer);
     testing_support::Sim({"plug"});
     const double returning = WorstLateness([&] { sheet.OnTimer(CK9172uiDlg::kPollTimer); }, 1500);
-    std::printf("stall_search_ms %.1f\nstall_adapter_return_ms %.1f\n", search, returning);
+    // A driver that stops answering: the poll goes on ticking by itself for ten seconds meanwhile.
+    const int driver = fixture.sim()->pid();
+    kill(driver, SIGSTOP);
+    const double stopped = WorstLateness([] {}, 10000);
+    kill(driver, SIGCONT);
+    std::printf("stall_search_ms %.1f\nstall_adapter_return_ms %.1f\nstall_driver_stopped_ms %.1f\n", search,
+                returning, stopped);
     return 0;
 }

@@ -12,6 +12,9 @@ namespace driver {
 
 int64_t SignalPercent(int64_t raw)
 {
+    // Above the table the raw value is the percentage, but never more than all of it.
+    if (raw > 85)
+        return std::min<int64_t>(raw, 100);
     static constexpr std::array<std::pair<int64_t, int64_t>, 12> kTable{{
         {10, 10},
         {15, 25},

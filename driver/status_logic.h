@@ -13,7 +13,8 @@ constexpr uint16_t kConnected = 15;
 constexpr size_t kScanEntrySize = 200;
 constexpr uint32_t kMaxSurveyEntries = 15;
 
-// A raw signal value as a percentage: the first row whose threshold is at least the value; above 85 as it is.
+// A raw signal value as a percentage: the first row whose threshold is at least the value; above 85 the
+// value itself, at most 100.
 int64_t SignalPercent(int64_t raw);
 
 // The Connection Status text of a state code; nothing where the text stays as it was. For 15 it is the

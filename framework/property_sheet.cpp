@@ -249,8 +249,12 @@ void PropertySheet::setModified(PropertyPage*, bool changed)
 
 void PropertySheet::ShowWindow(bool show)
 {
-    if (m_dialog)
-        m_dialog->setVisible(show);
+    if (!m_dialog)
+        return;
+    // Shown means shown: a minimized window comes back.
+    if (show && m_dialog->isMinimized())
+        m_dialog->setWindowState(m_dialog->windowState() & ~Qt::WindowMinimized);
+    m_dialog->setVisible(show);
 }
 
 void PropertySheet::MinimizeWindow()

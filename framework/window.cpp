@@ -61,18 +61,14 @@ void Window::attach(QWidget* host)
     }
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
         connectNotifications(it.key(), it.value());
-    // Every control is announced by a name: its label's text, else its own text.
+    // Every control is announced by a name: its label's text, else its own text, which Qt reads afresh
+    // each time so that the name follows the text (a fixed name would go stale), else its tool tip.
     for (QLabel* label : host->findChildren<QLabel*>()) {
         if (label->buddy() && label->buddy()->accessibleName().isEmpty())
             label->buddy()->setAccessibleName(WithoutMnemonic(label->text()));
     }
     for (QWidget* widget : widgets) {
-        if (!widget->accessibleName().isEmpty())
-            continue;
-        const QString own = WithoutMnemonic(OwnText(widget));
-        if (!own.isEmpty())
-            widget->setAccessibleName(own);
-        else if (!widget->toolTip().isEmpty())
+        if (widget->accessibleName().isEmpty() && OwnText(widget).isEmpty() && !widget->toolTip().isEmpty())
             widget->setAccessibleName(widget->toolTip());
     }
 }

@@ -97,6 +97,10 @@ private:
     bool m_sampleValid = false;
     int m_averageQuality = 0;
     int m_signalValue = 0;
+    // What the decoder last read of the mode and the network name.
+    bool m_adHoc = false;
+    std::string m_ssid;
+    unsigned m_surveysCollected = 0;
     bool m_alwaysOnTop = false;
     // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
     bool m_pollBusy = false;

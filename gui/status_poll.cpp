@@ -90,6 +90,9 @@ void CK9172uiDlg::returnHandling(int attempt)
     m_pollBusy = false;
     m_tray.add(res::IDI_CONNECTED, QString());
     DriverCommandBlock block;
+    // The adapter may not be the one that left: its radio switch is read again.
+    if (Query(block, CMD_RADIO_STATE, 2))
+        m_state.hardwareSwitch = block.data()[1] == 1 ? 1 : 0;
     if (SetU16(block, CMD_RADIO, 1)) {
         ApplyActiveProfile();
         DownloadSettings();
@@ -165,6 +168,7 @@ void CK9172uiDlg::collectSurvey()
     m_scanPending = false;
     DriverCommandBlock block;
     if (Query(block, CMD_SCAN_RESULTS)) {
+        ++m_surveysCollected;
         const uint32_t count = block.u32(0);
         m_surveyPage.m_scanCount = count;
         m_surveyPage.m_networkCountText = QString::number(count);
@@ -225,21 +229,22 @@ void CK9172uiDlg::DecodeStatus(int mode)
             text->clear();
         page.m_connectionStatus = QStringLiteral("No Device");
     } else if (AdapterHandle() != platform::kInvalidDevice) {
+        // A query that fails leaves what it would have set as it was: the mode, the name and the rest.
         DriverCommandBlock block;
-        bool adHoc = false;
         if (Query(block, CMD_NETWORK_TYPE)) {
-            adHoc = block.u16(0) == 0;
-            page.m_operationMode = adHoc ? QStringLiteral("Ad-Hoc") : QStringLiteral("Infrastructure");
+            m_adHoc = block.u16(0) == 0;
+            page.m_operationMode = m_adHoc ? QStringLiteral("Ad-Hoc") : QStringLiteral("Infrastructure");
         }
         if (Query(block, CMD_TX_RATE))
             page.m_rate = QString::fromStdString(RateText(block.u16(0)));
         if (Query(block, CMD_CHANNEL))
             page.m_channel = QString::number(block.data()[0]) + QLatin1Char(' ');
-        std::string ssid;
-        if (Query(block, CMD_SSID))
-            ssid = SsidText(block);
-        page.m_ssid = DisplayText(ssid);
-        if (adHoc && m_state.networkName != ssid)
+        if (Query(block, CMD_SSID)) {
+            m_ssid = SsidText(block);
+            page.m_ssid = DisplayText(m_ssid);
+        }
+        const std::string& ssid = m_ssid;
+        if (m_adHoc && m_state.networkName != ssid)
             m_state.networkName = ssid;
         if (Query(block, CMD_MAC_ADDRESS))
             page.m_macAddress = QString::fromStdString(MacText(block.data()));
@@ -258,6 +263,8 @@ void CK9172uiDlg::DecodeStatus(int mode)
             }
         }
         if (m_sampleValid) {
+            // The sample is used up: a tick whose sample fails must not map the mapped values again.
+            m_sampleValid = false;
             m_averageQuality = LinkQualityPercent(m_averageQuality, m_signalValue);
             page.m_linkQualityText = Percent(m_averageQuality);
             page.m_linkQuality = m_averageQuality;
@@ -353,7 +360,13 @@ void CK9172uiDlg::StartSurvey()
     if (m_state.scanDelay) {
         // The user asked: give the adapter time to listen on every channel, without freezing the window.
         m_state.scanDelay = false;
-        RunLater(kSearchDelayMs, [this] { finishSurvey(); });
+        RunLater(kSearchDelayMs, [this, collected = m_surveysCollected] {
+            // A survey the poll collected meanwhile is fresher than the empty list this one would leave.
+            if (collected == m_surveysCollected)
+                finishSurvey();
+            else
+                m_scanPending = true;
+        });
         return;
     }
     finishSurvey();

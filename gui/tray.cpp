@@ -41,7 +41,8 @@ void CK9172uiDlg::ApplyTrayState(TrayState state)
     tip.resize(std::min<size_t>(tip.size(), kTipLength));
     if (state == TrayState::NoAdapter) {
         m_tray.remove();
-        ShowWindow(false);
+        // Without a notification area the window is the only way back: it is minimized, not hidden.
+        hideToTray();
         return;
     }
     m_tray.modify(presentation.icon, DisplayText(tip));

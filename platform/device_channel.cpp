@@ -19,11 +19,12 @@ DeviceHandle OpenDevice(const char* path)
 {
     if (!path || std::strcmp(path, kDevicePath) != 0)
         return kInvalidDevice;
+    const Deadline deadline = DeadlineIn(kDeviceTimeoutMs);
     const int fd = ConnectUnix(DeviceSocketPath(), kDeviceTimeoutMs);
     if (fd < 0)
         return kInvalidDevice;
     uint8_t greeting = 0;
-    if (!ReadFull(fd, &greeting, 1) || greeting != kDeviceGreeting) {
+    if (!ReadFull(fd, &greeting, 1, deadline) || greeting != kDeviceGreeting) {
         close(fd);
         return kInvalidDevice;
     }
@@ -37,8 +38,11 @@ bool DeviceControl(DeviceHandle handle, uint32_t controlCode, uint8_t* block)
     std::array<uint8_t, 4 + kCommandBlockSize> frame{};
     PutU32(frame.data(), controlCode);
     std::memcpy(frame.data() + 4, block, kCommandBlockSize);
-    if (!WriteFull(handle, frame.data(), frame.size()) || !ReadFull(handle, frame.data(), frame.size())) {
-        // The stream is out of step now: every later exchange on this handle fails until it is reopened.
+    const Deadline deadline = DeadlineIn(kDeviceTimeoutMs);
+    if (!WriteFull(handle, frame.data(), frame.size(), deadline) ||
+        !ReadFull(handle, frame.data(), frame.size(), deadline)) {
+        // The stream is out of step now, or the driver is silent: every later exchange on this handle fails
+        // at once until it is reopened.
         shutdown(handle, SHUT_RDWR);
         return false;
     }

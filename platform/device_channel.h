@@ -17,8 +17,9 @@ constexpr uint32_t kCommandBlockSize = 3212;
 constexpr const char* kDevicePath = "\\\\.\\K9172Wlan";
 constexpr const char* kDeviceSocketName = "K9172Wlan";
 constexpr uint8_t kDeviceGreeting = 1;
-// How long one exchange may take before the driver counts as gone.
-constexpr int kDeviceTimeoutMs = 3000;
+// How long an open or one whole exchange may take before the driver counts as gone. The exchanges run on
+// the window's thread: a driver that stops answering must cost it no more than this, never a frozen window.
+constexpr int kDeviceTimeoutMs = 100;
 
 using DeviceHandle = int;
 constexpr DeviceHandle kInvalidDevice = -1;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -76,26 +77,32 @@ void InstanceServer::close()
 
 void InstanceServer::serve(const std::function<void(InstanceRequest)>& handler)
 {
-    const int peer = AcceptSameUser(m_fd, kInstanceTimeoutMs);
+    const int peer = AcceptSameUser(m_fd, kInstanceServeMs);
     if (peer < 0)
         return;
+    const Deadline deadline = DeadlineIn(kInstanceServeMs);
     std::string request;
     char c = 0;
-    while (request.size() < kMaxRequest && ReadFull(peer, &c, 1)) {
+    while (request.size() < kMaxRequest && ReadFull(peer, &c, 1, deadline)) {
         request += c;
         if (c == '\n')
             break;
     }
-    std::optional<InstanceRequest> known;
-    if (request == kShow)
-        known = InstanceRequest::Show;
-    else if (request == kClose)
-        known = InstanceRequest::Close;
-    if (known) {
+    if (const auto known = ParseInstanceRequest(request.data(), request.size())) {
         handler(*known);
-        WriteFull(peer, kOk, std::strlen(kOk));
+        WriteFull(peer, kOk, std::strlen(kOk), DeadlineIn(kInstanceServeMs));
     }
     ::close(peer);
+}
+
+std::optional<InstanceRequest> ParseInstanceRequest(const char* data, size_t size)
+{
+    const std::string_view request(data, size);
+    if (request == kShow)
+        return InstanceRequest::Show;
+    if (request == kClose)
+        return InstanceRequest::Close;
+    return std::nullopt;
 }
 
 InstanceAnswer SendToInstance(const std::string& name, InstanceRequest request)

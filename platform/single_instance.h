@@ -3,13 +3,17 @@
 // later start ask it to show its window or to close. Only peers of the same user are heard, only the two
 // requests are understood, and nobody waits longer than a couple of seconds.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace platform {
 
+// How long a later start waits for the primary's answer.
 constexpr int kInstanceTimeoutMs = 2000;
+// How long the primary, on its window's thread, waits for a peer's request: a silent peer is dropped.
+constexpr int kInstanceServeMs = 100;
 
 enum class InstanceRequest {
     Show,
@@ -50,6 +54,9 @@ private:
     int m_fd = -1;
     std::string m_path;
 };
+
+// A request as it arrives ("show\n" or "close\n"); nothing for anything else.
+std::optional<InstanceRequest> ParseInstanceRequest(const char* data, size_t size);
 
 enum class InstanceAnswer {
     Done,       // the primary carried out the request

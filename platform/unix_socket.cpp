@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -121,6 +122,66 @@ bool WriteFull(int fd, const void* data, size_t size)
     while (size > 0) {
         const ssize_t put = send(fd, bytes, size, MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+Deadline DeadlineIn(int milliseconds)
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+namespace {
+
+// Waits until the socket is ready for events or the deadline has passed.
+bool WaitReady(int fd, short events, Deadline deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0)
+            return false;
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+bool ReadFull(int fd, void* data, size_t size, Deadline deadline)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        if (!WaitReady(fd, POLLIN, deadline))
+            return false;
+        const ssize_t got = recv(fd, bytes, size, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteFull(int fd, const void* data, size_t size, Deadline deadline)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        if (!WaitReady(fd, POLLOUT, deadline))
+            return false;
+        const ssize_t put = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (put <= 0)
             return false;

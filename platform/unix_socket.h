@@ -1,6 +1,7 @@
 #pragma once
 // Local stream sockets between this user's own processes: connect, listen, whole reads and writes.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -17,5 +18,12 @@ void SetTimeouts(int fd, int timeoutMs);
 // Whole transfers; false on error, end of stream or time-out.
 bool ReadFull(int fd, void* data, size_t size);
 bool WriteFull(int fd, const void* data, size_t size);
+
+// Whole transfers that end by a point in time, however the peer dribbles or stalls: false on error, end of
+// stream or a missed deadline.
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline DeadlineIn(int milliseconds);
+bool ReadFull(int fd, void* data, size_t size, Deadline deadline);
+bool WriteFull(int fd, const void* data, size_t size, Deadline deadline);
 
 } // namespace platform

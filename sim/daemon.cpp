@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/socket.h>
@@ -167,7 +168,15 @@ void SimDaemon::readDevice()
     const uint32_t control = platform::GetU32(m_pending.data());
     uint8_t* block = m_pending.data() + 4;
     std::vector<uint8_t> request(block, block + platform::kCommandBlockSize);
-    const bool ok = m_adapter.exchange(control, block, Clock::now());
+    const uint32_t code = platform::GetU32(block);
+    bool ok = false;
+    if (auto failing = m_failures.find(code); failing != m_failures.end()) {
+        // A transient fault asked for by a test: the driver answers failure and changes nothing.
+        if (--failing->second == 0)
+            m_failures.erase(failing);
+    } else {
+        ok = m_adapter.exchange(control, block, Clock::now());
+    }
     logExchange(control, request.data(), ok);
     if (!ok)
         std::copy(request.begin(), request.end(), block);
@@ -242,6 +251,27 @@ json SimDaemon::control(const json& request)
             return Error("could not write the Zero Configuration flags to the machine hive");
         return Ok();
     }
+    if (command == "fail") {
+        const std::string name = request.value("name", "");
+        const driver::CommandInfo* info = nullptr;
+        for (const auto& entry : driver::CommandCatalogue()) {
+            if (name == entry.name)
+                info = &entry;
+        }
+        if (!info) {
+            char* end = nullptr;
+            const unsigned long code = std::strtoul(name.c_str(), &end, 0);
+            if (!name.empty() && *end == '\0')
+                info = driver::FindCommand(static_cast<uint32_t>(code));
+        }
+        const int count = request.value("count", 1);
+        if (!info)
+            return Error("no command is named " + name);
+        if (count < 1)
+            return Error("the count must be 1 or more");
+        m_failures[info->code] = count;
+        return Ok();
+    }
     if (command == "network-add") {
         std::string error;
         const json network = json::parse(request.value("network", ""), nullptr, false);
@@ -307,6 +337,9 @@ void SimDaemon::logExchange(uint32_t control, const uint8_t* request, bool ok)
         {"data", platform::ToHex(request + 8, std::min<uint32_t>(length, 64))},
         {"ok", ok},
     };
+    // The one set whose length the utility leaves as it was still shows the value it carries.
+    if (control == driver::IOCTL_SET && code == driver::CMD_EXTERNAL_CONFIG)
+        entry["value"] = platform::GetU16(request + 8);
     m_log.push_back(entry.dump());
     if (m_log.size() > kLogLimit)
         m_log.pop_front();

@@ -4,6 +4,7 @@
 #include "sim/sim_adapter.h"
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ private:
     int m_device = -1;
     std::vector<uint8_t> m_pending;
     std::deque<std::string> m_log;
+    // Commands told to fail: code, and how many of their next exchanges still fail.
+    std::map<uint32_t, int> m_failures;
     uint64_t m_seq = 0;
     std::string m_devicePath;
     std::string m_controlPath;

@@ -20,6 +20,7 @@ using nlohmann::json;
 constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N]\n"
                                "       k9172sim plug | unplug | status | log | stop\n"
                                "       k9172sim set NAME VALUE\n"
+                               "       k9172sim fail NAME|CODE [COUNT]\n"
                                "       k9172sim network add JSON | network remove BSSID\n";
 
 int Usage()
@@ -123,6 +124,10 @@ int main(int argc, char** argv)
         return SendControl({{"cmd", "set"}, {"name", rest[0]}, {"value", rest[1]}});
     if (command == "network" && rest.size() == 2 && rest[0] == "add")
         return SendControl({{"cmd", "network-add"}, {"network", rest[1]}});
+    if (command == "fail" && (rest.size() == 1 || rest.size() == 2)) {
+        const int count = rest.size() == 2 ? std::atoi(rest[1].c_str()) : 1;
+        return SendControl({{"cmd", "fail"}, {"name", rest[0]}, {"count", count}});
+    }
     if (command == "network" && rest.size() == 2 && rest[0] == "remove")
         return SendControl({{"cmd", "network-remove"}, {"bssid", rest[1]}});
     return Usage();

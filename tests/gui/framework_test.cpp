@@ -9,6 +9,7 @@
 #include "framework/property_sheet.h"
 #include "framework/resources.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -331,12 +332,20 @@ private slots:
         PropertySheet sheet(QStringLiteral("Sheet"));
         sheet.AddPage(&page);
         sheet.Create();
-        QCOMPARE(page.itemWidget(kNumber)->accessibleName(), QStringLiteral("Beacon Interval"));
-        QCOMPARE(page.itemWidget(kName)->accessibleName(), QStringLiteral("SSID"));
-        QCOMPARE(page.itemWidget(kCheck)->accessibleName(), QStringLiteral("Encryption"));
-        QCOMPARE(page.itemWidget(kCombo)->accessibleName(), QStringLiteral("Rate"));
-        QCOMPARE(sheet.itemWidget(IDOK)->accessibleName(), QStringLiteral("OK"));
-        QCOMPARE(page.itemWidget(kAddress)->accessibleName(), QStringLiteral("IP Address"));
+        const auto name = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(page.itemWidget(kNumber)), QStringLiteral("Beacon Interval"));
+        QCOMPARE(name(page.itemWidget(kName)), QStringLiteral("SSID"));
+        QCOMPARE(name(page.itemWidget(kCheck)), QStringLiteral("Encryption"));
+        QCOMPARE(name(page.itemWidget(kCombo)), QStringLiteral("Rate"));
+        QCOMPARE(name(sheet.itemWidget(IDOK)), QStringLiteral("OK"));
+        QCOMPARE(name(page.itemWidget(kAddress)), QStringLiteral("IP Address"));
+        // A name taken from the control's own text follows the text; one from a label stays.
+        page.setItemText(kButton, QStringLiteral("&Stop"));
+        QCOMPARE(name(page.itemWidget(kButton)), QStringLiteral("Stop"));
+        page.setItemText(kName, QStringLiteral("Orchard"));
+        QCOMPARE(name(page.itemWidget(kName)), QStringLiteral("SSID"));
     }
 
     void iconsDrawAtEverySize()

@@ -4,6 +4,7 @@
 #include "tests/support/temp_runtime.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -111,6 +112,24 @@ TEST_F(InstanceProcessTest, StoppedInstanceIsNotTakenOver)
     EXPECT_NE(result.err.find("does not answer"), std::string::npos) << result.err;
     primary.signal(SIGCONT);
     EXPECT_TRUE(primary.running());
+}
+
+// Logout (SIGTERM), Ctrl+C and a closed terminal end the utility through its shutdown: the driver hears
+// that the utility no longer configures the adapter, and the instance socket goes.
+TEST_F(InstanceProcessTest, TerminationSignalsShutDownCleanly)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        testing_support::SimProcess sim;
+        ASSERT_TRUE(sim.ready());
+        ChildProcess primary({K9172UI_PATH, "s"});
+        ASSERT_TRUE(windowUp());
+        ASSERT_TRUE(testing_support::WaitUntil([] { return testing_support::SimLogged("CMD_RADIO") > 0; }));
+        primary.signal(number);
+        EXPECT_EQ(primary.wait(10000), 0) << number;
+        const auto status = nlohmann::json::parse(testing_support::Sim({"status"}).out);
+        EXPECT_EQ(status["external_config"], 1) << number;
+        EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock")) << number;
+    }
 }
 
 TEST_F(InstanceProcessTest, HelpAndVersionAnswerFirst)

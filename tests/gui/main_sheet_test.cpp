@@ -3,6 +3,7 @@
 
 #include "framework/help_window.h"
 #include "framework/message_box.h"
+#include "framework/notify_icon.h"
 #include "gui/main_sheet.h"
 #include "platform/os_version_code.h"
 #include "platform/single_instance.h"
@@ -254,6 +255,25 @@ private slots:
         QCOMPARE(fixture->messages.size(), 1);
         QVERIFY(fixture->messages[0].contains(
             QString::fromStdString(fixture->runtime().userHive() + ".corrupt-")));
+    }
+
+    void secondStartRestoresAMinimizedWindow()
+    {
+        fixture = std::make_unique<SheetFixture>(false);
+        NotifyIcon::SetAvailableOverride(false);
+        CK9172uiDlg sheet(kCaption, 's', "k9172ui");
+        std::atomic<platform::InstanceAnswer> shown{platform::InstanceAnswer::NoAnswer};
+        testing_support::RunModal(sheet, [&] {
+            sheet.OnCommand(IDOK, BN_CLICKED);
+            QVERIFY(sheet.IsMinimized());
+            std::thread show(
+                [&] { shown = platform::SendToInstance("k9172ui", platform::InstanceRequest::Show); });
+            QTRY_VERIFY(!sheet.IsMinimized());
+            show.join();
+            QVERIFY(sheet.IsWindowVisible());
+        });
+        NotifyIcon::SetAvailableOverride(true);
+        QCOMPARE(shown.load(), platform::InstanceAnswer::Done);
     }
 
     void secondInstanceShowsOrCloses()

@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+
 using namespace framework;
 using driver::TrayState;
 using nlohmann::json;
@@ -126,6 +128,98 @@ private slots:
         tick();
         QVERIFY(sheet->trayIcon().isShown());
         QCOMPARE(SimLogged("CMD_APPLY"), 1);
+    }
+
+    // A query that fails once changes nothing it would have set: no re-join, the name and tip stay.
+    void aFailedQueryChangesNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("SSID") << "CMD_SSID";
+        QTest::newRow("network type") << "CMD_NETWORK_TYPE";
+        QTest::newRow("connection state") << "CMD_CONNECTION_STATE";
+    }
+
+    void aFailedQueryChangesNothing()
+    {
+        QFETCH(QString, command);
+        settle();
+        const int applies = SimLogged("CMD_APPLY");
+        QCOMPARE(Sim({"fail", command.toStdString(), "2"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
+        QCOMPARE(sheet->m_statusPage.itemText(Status::IDC_SSID), QStringLiteral("Orchard"));
+        QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Connected to Orchard"));
+        QCOMPARE(sheet->state().trayState, TrayState::Connected);
+    }
+
+    // A driver that stops answering is a failed exchange, not a frozen window: the adapter counts as gone
+    // until it answers again, and its return is handled once.
+    void aStoppedDriverIsGoneUntilItAnswersAgain()
+    {
+        settle();
+        const int applies = SimLogged("CMD_APPLY");
+        QCOMPARE(::kill(fixture->sim()->pid(), SIGSTOP), 0);
+        tick(2);
+        QCOMPARE(sheet->state().trayState, TrayState::NoAdapter);
+        QVERIFY(!sheet->trayIcon().isShown());
+        QCOMPARE(::kill(fixture->sim()->pid(), SIGCONT), 0);
+        tick();
+        QVERIFY(sheet->trayIcon().isShown());
+        QCOMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        QVERIFY(WaitForSimState(15));
+        tick(4);
+        QCOMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        QCOMPARE(sheet->state().trayState, TrayState::Connected);
+    }
+
+    // Samples that fail leave the shown link quality as it was; the mapped value is never mapped again.
+    void failedSamplesLeaveTheLinkQuality()
+    {
+        settle();
+        tick(); // the tick after a decoding
+        const QString shown = sheet->m_statusPage.itemText(Status::IDC_LINK_QUALITY_TEXT);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(Sim({"fail", "CMD_LINK_QUALITY", "2"}).exitCode, 0);
+        tick(2);
+        QCOMPARE(sheet->m_statusPage.itemText(Status::IDC_LINK_QUALITY_TEXT), shown);
+    }
+
+    void theAdapterThatReturnsHasItsSwitchReadAgain()
+    {
+        settle();
+        QCOMPARE(sheet->state().hardwareSwitch, 0);
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        tick();
+        QCOMPARE(Sim({"set", "hardware-switch", "1"}).exitCode, 0);
+        QCOMPARE(Sim({"plug"}).exitCode, 0);
+        tick();
+        QCOMPARE(sheet->state().hardwareSwitch, 1);
+        QVERIFY(!sheet->m_statusPage.isItemVisible(Status::IDC_RADIO_BUTTON));
+    }
+
+    void withoutANotificationAreaARemovedAdapterMinimizes()
+    {
+        NotifyIcon::SetAvailableOverride(false);
+        settle();
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        tick();
+        NotifyIcon::SetAvailableOverride(true);
+        QCOMPARE(sheet->state().trayState, TrayState::NoAdapter);
+        QVERIFY(sheet->IsMinimized());
+        sheet->ShowWindow(true);
+        QVERIFY(!sheet->IsMinimized());
+    }
+
+    // The count is the driver's: however large, it never keeps the user on the page.
+    void aLargeSurveyCountDoesNotHoldTheUser()
+    {
+        sheet->SetActivePage(2);
+        sheet->m_surveyPage.m_networkCountText = QStringLiteral("12345");
+        sheet->m_surveyPage.SendMessage(WM_PAGE_REFRESH);
+        QCOMPARE(sheet->m_surveyPage.itemText(Survey::IDC_NETWORK_COUNT), QStringLiteral("12345"));
+        sheet->SetActivePage(0);
+        QCOMPARE(sheet->GetActiveIndex(), 0);
+        QVERIFY(fixture->messages.isEmpty());
     }
 
     void versionTextsFollowTheAdapter()

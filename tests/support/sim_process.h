@@ -58,6 +58,7 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     bool ready() const { return m_ready; }
+    int pid() const { return m_pid; }
     // Sends SIGTERM and waits; returns the exit code.
     int stop();
 

@@ -21,9 +21,9 @@ TEST(PollDecisionsTest, TrayStateOfAPresentAdapter)
         uint16_t wepControl;
         TrayState state;
     } rows[] = {
-        {15, false, 0, TrayState::Connected},   {15, true, 0, TrayState::Connected},
-        {15, true, 1, TrayState::WepKeyError},  {15, false, 1, TrayState::Connected},
-        {3, true, 1, TrayState::NotConnected},  {0, false, 0, TrayState::NotConnected},
+        {15, false, 0, TrayState::Connected},    {15, true, 0, TrayState::Connected},
+        {15, true, 1, TrayState::WepKeyError},   {15, false, 1, TrayState::Connected},
+        {3, true, 1, TrayState::NotConnected},   {0, false, 0, TrayState::NotConnected},
         {16, false, 0, TrayState::NotConnected},
     };
     for (const auto& row : rows)

@@ -14,9 +14,10 @@ using namespace driver;
 
 TEST(StatusLogicTest, SignalTable)
 {
-    const std::pair<int, int> rows[] = {
-        {0, 10},  {10, 10}, {11, 25}, {15, 25}, {20, 45}, {25, 55},  {30, 75}, {35, 86}, {40, 95},  {41, 96},
-        {55, 96}, {60, 97}, {65, 98}, {66, 99}, {80, 99}, {85, 100}, {86, 86}, {90, 90}, {255, 255}};
+    const std::pair<int, int> rows[] = {{0, 10},    {10, 10},   {11, 25},   {15, 25},  {20, 45}, {25, 55},
+                                        {30, 75},   {35, 86},   {40, 95},   {41, 96},  {55, 96}, {60, 97},
+                                        {65, 98},   {66, 99},   {80, 99},   {85, 100}, {86, 86}, {90, 90},
+                                        {100, 100}, {101, 100}, {150, 100}, {255, 100}};
     for (const auto& [raw, percent] : rows)
         EXPECT_EQ(SignalPercent(raw), percent) << raw;
 }
@@ -79,7 +80,7 @@ TEST(StatusLogicTest, SurveyEntries)
         {"open", 2, 11, 0x00, false, 90, "open$IBSS@11*None#90%&00:0A:1B:2C:3D:4E"},
         {"guarded", 1, 1, 0x10, true, 0, "guarded$AP@1*WPA-PSK(TKIP)#10%&00:0A:1B:2C:3D:4E"},
         {"marker without privacy", 1, 1, 0x00, true, 300,
-         "marker without privacy$AP@1*None#44%&00:0A:1B:2C:3D:4E"},
+         "marker without privacy$AP@1*None#100%&00:0A:1B:2C:3D:4E"},
         {std::string(40, 'x'), 1, 3, 0, false, 20, std::string(32, 'x') + "$AP@3*None#45%&00:0A:1B:2C:3D:4E"},
     };
     for (const auto& row : rows) {
