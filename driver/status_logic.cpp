@@ -92,23 +92,4 @@ int LinkQualityPercent(int average, int signal)
     return std::max(shown, 0);
 }
 
-std::string SurveyEntry(const uint8_t* entry)
-{
-    const auto* ssid = reinterpret_cast<const char*>(entry + 8);
-    std::string text(ssid, strnlen(ssid, 32));
-    text += '$';
-    text += platform::GetU16(entry + 40) == 1 ? "AP" : "IBSS";
-    text += '@';
-    text += std::to_string(platform::GetU16(entry + 44));
-    text += '*';
-    const bool privacy = (entry[54] & 0x10) != 0;
-    const bool wpa = platform::GetU32(entry + 78) == 0x02F25000;
-    text += privacy ? (wpa ? "WPA-PSK(TKIP)" : "WEP") : "None";
-    text += '#';
-    text += std::to_string(SignalPercent(platform::GetU32(entry + 64)) & 0xff) + "%";
-    text += '&';
-    text += MacText(entry);
-    return text;
-}
-
 } // namespace driver

@@ -10,8 +10,6 @@
 namespace driver {
 
 constexpr uint16_t kConnected = 15;
-constexpr size_t kScanEntrySize = 200;
-constexpr uint32_t kMaxSurveyEntries = 15;
 
 // A raw signal value as a percentage: the first row whose threshold is at least the value; above 85 the
 // value itself, at most 100.
@@ -36,8 +34,5 @@ private:
 
 // The link quality shown from the averaged sample and the signal value; never below 0.
 int LinkQualityPercent(int average, int signal);
-
-// SSID "$" kind "@" channel "*" security "#" signal "&" BSSID, from one 200-byte scan entry.
-std::string SurveyEntry(const uint8_t* scanEntry);
 
 } // namespace driver

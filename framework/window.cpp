@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -39,6 +41,50 @@ QString OwnText(QWidget* widget)
 }
 
 } // namespace
+
+// A list view's clicks and Enter key, with where the pointer was, as the list view's notifications.
+class Window::ListViewEvents final : public QObject
+{
+public:
+    ListViewEvents(Window* window, int id, QObject* parent) : QObject(parent), m_window(window), m_id(id) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            m_window->m_messagePos = mouse->globalPosition().toPoint();
+            notify(event->type() == QEvent::MouseButtonDblClick ? NM_DBLCLK : NM_CLICK);
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                notify(NM_RETURN);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // After the event is done with: a handler may run a modal window.
+    void notify(int notification)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, notification] { m_window->OnCommand(m_id, notification); }, Qt::QueuedConnection);
+    }
+
+    Window* m_window;
+    int m_id;
+};
 
 Window::Window() : m_dispatcher(std::make_unique<QObject>()) {}
 
@@ -92,6 +138,9 @@ void Window::connectNotifications(int id, QWidget* widget)
     } else if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
         QObject::connect(view, &QTreeWidget::itemSelectionChanged, context,
                          [this, id] { OnCommand(id, LVN_ITEMCHANGED); });
+        auto* events = new ListViewEvents(this, id, view);
+        view->viewport()->installEventFilter(events);
+        view->installEventFilter(events);
     } else if (auto* address = qobject_cast<IpAddressEdit*>(widget)) {
         QObject::connect(address, &IpAddressEdit::edited, context, [this, id] { OnCommand(id, EN_CHANGE); });
     }
@@ -335,7 +384,7 @@ int Window::findStringExact(int id, const QString& text) const
     return -1;
 }
 
-void Window::insertColumn(int id, int column, const QString& title, int width)
+void Window::insertColumn(int id, int column, const QString& title, int width, bool centred)
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
     if (!view)
@@ -343,10 +392,13 @@ void Window::insertColumn(int id, int column, const QString& title, int width)
     QStringList titles;
     for (int i = 0; i < view->columnCount(); ++i)
         titles << view->headerItem()->text(i);
-    titles.insert(qBound(0, column, static_cast<int>(titles.size())), title);
+    const int at = qBound(0, column, static_cast<int>(titles.size()));
+    titles.insert(at, title);
     view->setColumnCount(static_cast<int>(titles.size()));
     view->setHeaderLabels(titles);
-    view->setColumnWidth(column, width);
+    view->setColumnWidth(at, width);
+    if (centred)
+        view->headerItem()->setTextAlignment(at, Qt::AlignCenter);
 }
 
 int Window::insertRow(int id, int row, const QString& text)
@@ -358,6 +410,10 @@ int Window::insertRow(int id, int row, const QString& text)
     }
     const int at = qBound(0, row, view->topLevelItemCount());
     auto* entry = new QTreeWidgetItem(QStringList{text});
+    for (int column = 0; column < view->columnCount(); ++column) {
+        if (view->headerItem()->textAlignment(column) & Qt::AlignHCenter)
+            entry->setTextAlignment(column, Qt::AlignCenter);
+    }
     view->insertTopLevelItem(at, entry);
     return at;
 }
@@ -415,6 +471,27 @@ void Window::selectRow(int id, int row)
         entry->setSelected(true);
         view->setCurrentItem(entry);
     }
+}
+
+int Window::rowAt(int id, const QPoint& screenPosition) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view) {
+        unsupported(id, "rowAt");
+        return -1;
+    }
+    QTreeWidgetItem* entry = view->itemAt(view->viewport()->mapFromGlobal(screenPosition));
+    return entry ? view->indexOfTopLevelItem(entry) : -1;
+}
+
+int Window::currentRow(int id) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view) {
+        unsupported(id, "currentRow");
+        return -1;
+    }
+    return view->currentItem() ? view->indexOfTopLevelItem(view->currentItem()) : -1;
 }
 
 void Window::setRange(int id, int low, int high)

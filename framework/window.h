@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,10 @@ constexpr int LBN_SELCHANGE = 1;
 constexpr int CBN_EDITCHANGE = 5;
 constexpr int EN_CHANGE = 0x300;
 constexpr int LVN_ITEMCHANGED = 0x1000;
+// A list view clicked, double-clicked (on a row or on empty space), or Enter pressed on it.
+constexpr int NM_CLICK = -2;
+constexpr int NM_DBLCLK = -3;
+constexpr int NM_RETURN = -4;
 
 class Window
 {
@@ -67,7 +72,7 @@ public:
     int findStringExact(int id, const QString& text) const;
 
     // List views.
-    void insertColumn(int id, int column, const QString& title, int width);
+    void insertColumn(int id, int column, const QString& title, int width, bool centred = false);
     int insertRow(int id, int row, const QString& text);
     void setRowText(int id, int row, int column, const QString& text);
     QString rowText(int id, int row, int column) const;
@@ -75,6 +80,12 @@ public:
     void deleteAllRows(int id);
     int selectedRow(int id) const;
     void selectRow(int id, int row);
+    // The row under a point of the screen; -1 for none.
+    int rowAt(int id, const QPoint& screenPosition) const;
+    // The row that has the keyboard focus; -1 for none.
+    int currentRow(int id) const;
+    // Where the pointer was when the notification being handled happened, in screen coordinates.
+    QPoint messagePos() const { return m_messagePos; }
 
     // Progress bars and up-down controls.
     void setRange(int id, int low, int high);
@@ -140,6 +151,9 @@ private:
     mutable QHash<int, QPointer<QWidget>> m_items;
     std::unique_ptr<QObject> m_dispatcher;
     QHash<int, QTimer*> m_timers;
+    QPoint m_messagePos;
+    class ListViewEvents;
+    friend class ListViewEvents;
 };
 
 } // namespace framework

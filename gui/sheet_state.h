@@ -50,6 +50,8 @@ constexpr unsigned WM_START_SURVEY = framework::WM_USER + 104;
 constexpr unsigned WM_APPLY_PROFILE = framework::WM_USER + 110;
 // The Status page's profile text; lParam points to the name as a QString.
 constexpr unsigned WM_SHOW_PROFILE_NAME = framework::WM_USER + 111;
+// The survey selection was picked: the Profile Setting page makes (or activates) its profile.
+constexpr unsigned WM_CREATE_PROFILE_FROM_SURVEY = framework::WM_USER + 112;
 
 // The main sheet's shared state; null while no main sheet is initialised.
 SheetState* TheSheetState();

@@ -10,22 +10,18 @@
 
 using namespace framework;
 
-SurveyValues SplitSurveyEntry(const std::string& entry)
+namespace {
+
+struct Column
 {
-    SurveyValues values;
-    std::string rest = entry;
-    std::string* fields[] = {&values.ssid, &values.kind, &values.channel, &values.security, &values.signal};
-    const char separators[] = {'$', '@', '*', '#', '&'};
-    for (size_t i = 0; i < 5; ++i) {
-        const size_t at = rest.find(separators[i]);
-        if (at == std::string::npos)
-            continue;
-        *fields[i] = rest.substr(0, at);
-        rest = rest.substr(at + 1);
-    }
-    values.bssid = rest;
-    return values;
-}
+    const char* title;
+    int width;
+};
+
+constexpr Column kColumns[] = {{"SSID", 180},      {"NetType", 75},  {"Channel", 70},
+                               {"Encryption", 90}, {"Strength", 70}, {"Mac Address", 120}};
+
+} // namespace
 
 k9172sitesurvey::k9172sitesurvey()
     : PropertyPage(145, framework::BuildForm<Ui::k9172sitesurvey>, QStringLiteral("  Site Survey  "))
@@ -37,17 +33,10 @@ bool k9172sitesurvey::OnInitDialog()
     PropertyPage::OnInitDialog();
     if (!driver::ReopenAdapter())
         EnableSurveyControls(false);
-    const struct
-    {
-        const char* title;
-        int width;
-    } columns[] = {{"SSID", 180},      {"NetType", 75},  {"Channel", 70},
-                   {"Encryption", 90}, {"Strength", 70}, {"Mac Address", 120}};
     int column = 0;
-    for (const auto& heading : columns) {
-        insertColumn(IDC_NETWORK_LIST, column, QString::fromLatin1(heading.title), heading.width);
-        ++column;
-    }
+    for (const Column& heading : kColumns)
+        insertColumn(IDC_NETWORK_LIST, column++, QString::fromLatin1(heading.title), heading.width, true);
+    gui::SendToMainSheet(gui::WM_START_SURVEY);
     return true;
 }
 
@@ -69,6 +58,17 @@ void k9172sitesurvey::OnCommand(int id, int notification)
 {
     if (id == IDC_SEARCH && notification == BN_CLICKED)
         OnSearch();
+    else if (id == IDC_SELECT && notification == BN_CLICKED)
+        OnSelect();
+    else if (id == IDC_NETWORK_LIST && notification == NM_CLICK)
+        OnListClick();
+    else if (id == IDC_NETWORK_LIST && notification == NM_DBLCLK)
+        OnListDoubleClick();
+    else if (id == IDC_NETWORK_LIST && notification == NM_RETURN) {
+        // Enter on a row picks it, as a double click does.
+        m_selectedIndex = currentRow(IDC_NETWORK_LIST);
+        OnSelect();
+    }
 }
 
 void k9172sitesurvey::EnableSurveyControls(bool enable)
@@ -87,16 +87,44 @@ void k9172sitesurvey::OnSearch()
 
 void k9172sitesurvey::OnRefreshList()
 {
-    UpdateData(false);
+    // Rebuilt whole each time, so that a refresh without new results never lists a network twice.
     deleteAllRows(IDC_NETWORK_LIST);
     int row = 0;
-    for (const std::string& entry : m_surveyList) {
-        const SurveyValues values = SplitSurveyEntry(entry);
-        insertRow(IDC_NETWORK_LIST, row, DisplayText(values.ssid));
-        const std::string* rest[] = {&values.kind, &values.channel, &values.security, &values.signal,
-                                     &values.bssid};
-        for (int column = 1; column <= 5; ++column)
-            setRowText(IDC_NETWORK_LIST, row, column, DisplayText(*rest[column - 1]));
+    for (const driver::SurveyNetwork& network : m_surveyList) {
+        insertRow(IDC_NETWORK_LIST, row, DisplayText(network.ssid));
+        int column = 1;
+        for (const std::string* value :
+             {&network.kind, &network.channel, &network.security, &network.signal, &network.bssid})
+            setRowText(IDC_NETWORK_LIST, row, column++, DisplayText(*value));
         ++row;
     }
+    if (m_selectedIndex >= 0 && m_selectedIndex < row)
+        selectRow(IDC_NETWORK_LIST, m_selectedIndex);
+    UpdateData(false);
+}
+
+void k9172sitesurvey::OnListClick()
+{
+    m_selectedIndex = rowAt(IDC_NETWORK_LIST, messagePos());
+}
+
+void k9172sitesurvey::OnListDoubleClick()
+{
+    OnListClick();
+    OnSelect();
+}
+
+void k9172sitesurvey::OnSelect()
+{
+    if (m_selectedIndex < 0)
+        return;
+    gui::SheetState* state = gui::TheSheetState();
+    // The list may have been rebuilt with fewer networks since the click: nothing past its end is read.
+    const auto index = static_cast<size_t>(m_selectedIndex);
+    if (state && driver::AdapterHandle() != platform::kInvalidDevice && index < m_surveyList.size()) {
+        const driver::SurveyNetwork& network = m_surveyList[index];
+        state->surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel, network.security,
+                                  driver::BssidWithoutColons(network.bssid)};
+    }
+    gui::SendToMainSheet(gui::WM_CREATE_PROFILE_FROM_SURVEY);
 }

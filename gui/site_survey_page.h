@@ -1,18 +1,12 @@
 #pragma once
 // The "Site Survey" page of the main sheet (dialog 145): the networks of the last survey. The status poll
-// fills the survey list and the count; the page rebuilds its list on WM_PAGE_REFRESH.
+// fills the survey list and the count; the page rebuilds its list on WM_PAGE_REFRESH. Picking a network
+// hands it to the Profile Setting page through the main sheet.
 
+#include "driver/survey_network.h"
 #include "framework/property_page.h"
 
-#include <string>
 #include <vector>
-
-// The six values of a survey list entry, split at "$", "@", "*", "#" and "&".
-struct SurveyValues
-{
-    std::string ssid, kind, channel, security, signal, bssid;
-};
-SurveyValues SplitSurveyEntry(const std::string& entry);
 
 class k9172sitesurvey final : public framework::PropertyPage
 {
@@ -34,9 +28,14 @@ public:
     void EnableSurveyControls(bool enable);
     void OnSearch();
     void OnRefreshList();
+    void OnListClick();
+    void OnListDoubleClick();
+    void OnSelect();
 
     uint32_t m_scanCount = 0;
     QString m_networkCountText;
+    // The row last clicked; -1 for none.
     int m_selectedIndex = -1;
-    std::vector<std::string> m_surveyList;
+    // The networks of the last survey, in the driver's order; at most 15.
+    std::vector<driver::SurveyNetwork> m_surveyList;
 };

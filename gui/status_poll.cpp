@@ -5,6 +5,7 @@
 #include "driver/decoders.h"
 #include "driver/driver_channel.h"
 #include "driver/driver_commands.h"
+#include "driver/survey_network.h"
 #include "gui/display_text.h"
 #include "gui/main_sheet.h"
 #include "platform/os_version_code.h"
@@ -174,7 +175,7 @@ void CK9172uiDlg::collectSurvey()
         m_surveyPage.m_networkCountText = QString::number(count);
         m_surveyPage.m_surveyList.clear();
         for (uint32_t i = 0; i < std::min(count, kMaxSurveyEntries); ++i)
-            m_surveyPage.m_surveyList.push_back(SurveyEntry(block.data() + 4 + i * kScanEntrySize));
+            m_surveyPage.m_surveyList.push_back(DecodeScanEntry(block.data() + 4 + i * kScanEntrySize));
     }
     if (m_surveyPage.isCreated()) {
         m_surveyPage.SendMessage(WM_PAGE_REFRESH);

@@ -81,7 +81,15 @@ SimNetwork Network(const json& object)
         throw FieldError{"a network must be an object"};
     SimNetwork network;
     network.bssid = Mac(object, "bssid");
-    network.ssid = Text(object, "ssid");
+    // "ssid_hex" gives a name of any bytes, text or not; "ssid" one of text.
+    if (object.contains("ssid_hex")) {
+        std::vector<uint8_t> bytes;
+        if (!platform::FromHex(Text(object, "ssid_hex"), &bytes))
+            throw FieldError{"field \"ssid_hex\" must be hexadecimal digit pairs"};
+        network.ssid.assign(bytes.begin(), bytes.end());
+    } else {
+        network.ssid = Text(object, "ssid");
+    }
     if (network.ssid.size() > 32)
         throw FieldError{"field \"ssid\" must be at most 32 characters"};
     const std::string kind = Text(object, "kind");

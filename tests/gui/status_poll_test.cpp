@@ -297,11 +297,12 @@ private slots:
     void surveyEveryThirtyTicksWithoutAConnection()
     {
         sheet->SetActivePage(2);
+        QCOMPARE(SimLogged("CMD_SCAN"), 1); // the page surveys when it is first shown
         QCOMPARE(Sim({"set", "connection-state", "3"}).exitCode, 0);
         tick(61);
         QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
         QCOMPARE(sheet->m_statusPage.m_connectionStatus, QStringLiteral("join timeout"));
-        QCOMPARE(SimLogged("CMD_SCAN"), 3);
+        QCOMPARE(SimLogged("CMD_SCAN"), 1 + 3);
         tick();
         const k9172sitesurvey& survey = sheet->m_surveyPage;
         QCOMPARE(survey.m_scanCount, 4u);
@@ -343,7 +344,7 @@ private slots:
         QTest::mouseClick(sheet->m_surveyPage.itemWidget(Survey::IDC_SEARCH), Qt::LeftButton);
         // The click has returned while the survey is still waiting: the window goes on meanwhile.
         QVERIFY(!sheet->m_surveyPage.isItemEnabled(Survey::IDC_SEARCH));
-        QCOMPARE(SimLogged("CMD_SCAN"), 1);
+        QCOMPARE(SimLogged("CMD_SCAN"), 2); // the page's first survey, then the Search
         QTRY_VERIFY_WITH_TIMEOUT(sheet->m_surveyPage.isItemEnabled(Survey::IDC_SEARCH), 10000);
         Window::SetManualTimers(true);
     }

@@ -1,0 +1,155 @@
+// The Site Survey page against the simulated adapter with twenty networks in range: the list as the driver
+// orders it, names of any bytes shown and picked whole, clicks, double clicks and Enter.
+
+#include "gui/main_sheet.h"
+#include "tests/support/sheet_fixture.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+using namespace framework;
+using nlohmann::json;
+using testing_support::Sim;
+using Survey = k9172sitesurvey;
+
+namespace {
+
+void AddNetwork(const std::string& bssid, const json& name, int channel = 2)
+{
+    json network = {{"bssid", bssid}, {"kind", "AP"},  {"channel", channel}, {"privacy", true},
+                    {"wpa", false},   {"signal", 20}, {"link_quality", 60}};
+    network.update(name);
+    QCOMPARE(Sim({"network", "add", network.dump()}).exitCode, 0);
+}
+
+} // namespace
+
+class SiteSurveyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        testing_support::FailOnControlWarnings();
+        fixture = std::make_unique<testing_support::SheetFixture>();
+        // The demo world's four networks, then sixteen more: a name with the old separators, one that is
+        // not text, and fourteen plain ones.
+        AddNetwork("00:0a:1b:2c:3d:4e", {{"ssid", "a$b@c*d#e&f"}});
+        AddNetwork("00:0a:1b:2c:3d:4f", {{"ssid_hex", "fffe41"}});
+        for (int i = 0; i < 14; ++i) {
+            char bssid[18];
+            std::snprintf(bssid, sizeof bssid, "00:50:18:00:01:%02x", i);
+            AddNetwork(bssid, {{"ssid", "Net" + std::to_string(i)}});
+        }
+        QVERIFY(testing_support::WaitForSimState(15));
+        sheet = &fixture->MakeSheet();
+        // Connected, so that the poll starts no survey of its own.
+        QVERIFY(fixture->Settle());
+        sheet->SetActivePage(2); // the page surveys when it is first shown
+        fixture->Tick();
+        page = &sheet->m_surveyPage;
+        view = qobject_cast<QTreeWidget*>(page->itemWidget(Survey::IDC_NETWORK_LIST));
+        QVERIFY(view);
+    }
+
+    void cleanup() { fixture.reset(); }
+
+    void listsFifteenInTheDriversOrderUnderSixColumns()
+    {
+        QCOMPARE(page->itemText(Survey::IDC_NETWORK_COUNT), QStringLiteral("20"));
+        QCOMPARE(page->rowCount(Survey::IDC_NETWORK_LIST), 15);
+        QStringList headings;
+        for (int i = 0; i < view->columnCount(); ++i)
+            headings << view->headerItem()->text(i);
+        QCOMPARE(headings, (QStringList{"SSID", "NetType", "Channel", "Encryption", "Strength", "Mac Address"}));
+        QCOMPARE(view->columnWidth(0), 180);
+        QCOMPARE(view->columnWidth(5), 120);
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 0, 0), QStringLiteral("Orchard"));
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 3, 0), QStringLiteral("LanParty"));
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 5), QStringLiteral("00:0A:1B:2C:3D:4E"));
+        QCOMPARE(view->topLevelItem(0)->textAlignment(2), int(Qt::AlignCenter));
+
+        // A click on a heading reorders nothing.
+        const QPoint heading(view->header()->sectionPosition(0) + 5, view->header()->height() / 2);
+        QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, {}, heading);
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 0, 0), QStringLiteral("Orchard"));
+    }
+
+    void namesOfAnyBytesAreShownAndPickedWhole()
+    {
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 0), QStringLiteral("a$b@c*d#e&f"));
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 1), QStringLiteral("AP"));
+        QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 5, 0), QStringLiteral("\uFFFD\uFFFDA"));
+
+        doubleClickRow(4);
+        QCOMPARE(page->m_selectedIndex, 4);
+        const gui::SurveySelection& picked = sheet->state().surveySelection;
+        QCOMPARE(picked.ssid, std::string("a$b@c*d#e&f"));
+        QCOMPARE(picked.kind, std::string("AP"));
+        QCOMPARE(picked.channel, std::string("2"));
+        QCOMPARE(picked.security, std::string("WEP"));
+        QCOMPARE(picked.bssid, std::string("000A1B2C3D4E"));
+
+        doubleClickRow(5);
+        QCOMPARE(sheet->state().surveySelection.ssid, std::string("\xff\xfe" "A"));
+    }
+
+    void aClickOnEmptySpaceClearsTheChoice()
+    {
+        page->m_surveyList.resize(3);
+        page->SendMessage(WM_PAGE_REFRESH);
+        clickRow(2);
+        QCOMPARE(page->m_selectedIndex, 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, view->viewport()->height() - 2));
+        QTRY_COMPARE(page->m_selectedIndex, -1);
+        sheet->state().surveySelection = {};
+        QTest::mouseClick(page->itemWidget(Survey::IDC_SELECT), Qt::LeftButton);
+        QCOMPARE(sheet->state().surveySelection.ssid, std::string());
+    }
+
+    void aPickAfterTheListShrankReadsNothingPastItsEnd()
+    {
+        clickRow(14);
+        page->m_surveyList.resize(2);
+        page->SendMessage(WM_PAGE_REFRESH);
+        sheet->state().surveySelection.ssid = "kept";
+        page->OnSelect();
+        QCOMPARE(sheet->state().surveySelection.ssid, std::string("kept"));
+    }
+
+    void enterOnARowPicksIt()
+    {
+        view->setFocus();
+        view->setCurrentItem(view->topLevelItem(1));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(sheet->state().surveySelection.ssid, std::string("Millhouse"));
+    }
+
+private:
+    QPoint rowCentre(int row) const { return view->visualItemRect(view->topLevelItem(row)).center(); }
+
+    void clickRow(int row)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(row));
+        QTRY_COMPARE(page->m_selectedIndex, row);
+    }
+
+    void doubleClickRow(int row)
+    {
+        view->scrollToItem(view->topLevelItem(row));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rowCentre(row));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<testing_support::SheetFixture> fixture;
+    CK9172uiDlg* sheet = nullptr;
+    k9172sitesurvey* page = nullptr;
+    QTreeWidget* view = nullptr;
+};
+
+QTEST_MAIN(SiteSurveyTest)
+#include "site_survey_test.moc"
