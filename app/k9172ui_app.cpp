@@ -116,7 +116,14 @@ bool CK9172uiApp::InitInstance()
     profiles::SetRegistryRoot("Orvex Wireless", m_applicationName);
     const char signal = app::CommandLineSignal(m_commandLine);
 
-    auto lock = platform::InstanceLock::Acquire(m_applicationName);
+    std::string lockError;
+    auto lock = platform::InstanceLock::Acquire(m_applicationName, &lockError);
+    if (!lock && !lockError.empty()) {
+        std::fprintf(stderr, "%s: %s (set K9172_RUNTIME_DIR to a folder of yours)\n",
+                     m_applicationName.c_str(), lockError.c_str());
+        m_exitCode = 1;
+        return false;
+    }
     if (!lock) {
         const auto request =
             signal == 'r' ? platform::InstanceRequest::Close : platform::InstanceRequest::Show;

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/unix_socket.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -29,12 +30,15 @@ std::string BasePath(const std::string& name)
 
 } // namespace
 
-std::optional<InstanceLock> InstanceLock::Acquire(const std::string& name)
+std::optional<InstanceLock> InstanceLock::Acquire(const std::string& name, std::string* error)
 {
     const std::string path = BasePath(name) + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        if (error)
+            *error = "cannot open " + path + ": " + std::strerror(errno);
         return std::nullopt;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return std::nullopt;

@@ -24,7 +24,9 @@ enum class InstanceRequest {
 class InstanceLock final
 {
 public:
-    static std::optional<InstanceLock> Acquire(const std::string& name);
+    // Nothing when another instance holds the lock, or when the lock file cannot be opened at all; then
+    // error says why (the runtime folder cannot be used).
+    static std::optional<InstanceLock> Acquire(const std::string& name, std::string* error = nullptr);
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&&) = delete;
     ~InstanceLock();

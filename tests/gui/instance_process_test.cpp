@@ -132,6 +132,15 @@ TEST_F(InstanceProcessTest, TerminationSignalsShutDownCleanly)
     }
 }
 
+TEST_F(InstanceProcessTest, AnUnusableRuntimeFolderIsSaid)
+{
+    ScopedEnvironment blocked({{"K9172_RUNTIME_DIR", runtime.root() + "/not-a-folder"}});
+    testing_support::WriteFile(runtime.root() + "/not-a-folder", "a file");
+    const auto result = RunCommand({K9172UI_PATH, "s"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("not-a-folder"), std::string::npos) << result.err;
+}
+
 TEST_F(InstanceProcessTest, HelpAndVersionAnswerFirst)
 {
     ChildProcess primary({K9172UI_PATH, "s"});

@@ -18,7 +18,7 @@ namespace {
 
 void AddNetwork(const std::string& bssid, const json& name, int channel = 2)
 {
-    json network = {{"bssid", bssid}, {"kind", "AP"},  {"channel", channel}, {"privacy", true},
+    json network = {{"bssid", bssid}, {"kind", "AP"}, {"channel", channel}, {"privacy", true},
                     {"wpa", false},   {"signal", 20}, {"link_quality", 60}};
     network.update(name);
     QCOMPARE(Sim({"network", "add", network.dump()}).exitCode, 0);
@@ -64,7 +64,8 @@ private slots:
         QStringList headings;
         for (int i = 0; i < view->columnCount(); ++i)
             headings << view->headerItem()->text(i);
-        QCOMPARE(headings, (QStringList{"SSID", "NetType", "Channel", "Encryption", "Strength", "Mac Address"}));
+        QCOMPARE(headings,
+                 (QStringList{"SSID", "NetType", "Channel", "Encryption", "Strength", "Mac Address"}));
         QCOMPARE(view->columnWidth(0), 180);
         QCOMPARE(view->columnWidth(5), 120);
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 0, 0), QStringLiteral("Orchard"));
@@ -94,7 +95,8 @@ private slots:
         QCOMPARE(picked.bssid, std::string("000A1B2C3D4E"));
 
         doubleClickRow(5);
-        QCOMPARE(sheet->state().surveySelection.ssid, std::string("\xff\xfe" "A"));
+        QCOMPARE(sheet->state().surveySelection.ssid, std::string("\xff\xfe"
+                                                                  "A"));
     }
 
     void aClickOnEmptySpaceClearsTheChoice()

@@ -27,11 +27,22 @@ TEST(SurveyNetworkTest, SixValuesFromAScanEntry)
         {"open", 2, 11, 0x00, false, 90, {"open", "IBSS", "11", "None", "90%", "00:0A:1B:2C:3D:4E"}},
         {"guarded", 1, 1, 0x10, true, 0, {"guarded", "AP", "1", "WPA-PSK(TKIP)", "10%", "00:0A:1B:2C:3D:4E"}},
         {"no privacy", 1, 1, 0x00, true, 300, {"no privacy", "AP", "1", "None", "100%", "00:0A:1B:2C:3D:4E"}},
-        {std::string(40, 'x'), 1, 3, 0, false, 20,
+        {std::string(40, 'x'),
+         1,
+         3,
+         0,
+         false,
+         20,
          {std::string(32, 'x'), "AP", "3", "None", "45%", "00:0A:1B:2C:3D:4E"}},
         // Separators and bytes that are not text stay in the SSID, whole.
         {"a$b@c*d#e&f", 1, 3, 0, false, 20, {"a$b@c*d#e&f", "AP", "3", "None", "45%", "00:0A:1B:2C:3D:4E"}},
-        {"\xff\xfe net", 7, 14, 0x10, false, 85, {"\xff\xfe net", "IBSS", "14", "WEP", "100%", "00:0A:1B:2C:3D:4E"}},
+        {"\xff\xfe net",
+         7,
+         14,
+         0x10,
+         false,
+         85,
+         {"\xff\xfe net", "IBSS", "14", "WEP", "100%", "00:0A:1B:2C:3D:4E"}},
     };
     for (const auto& row : rows) {
         std::array<uint8_t, driver::kScanEntrySize> entry{};
