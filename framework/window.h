@@ -28,6 +28,8 @@ constexpr int CBN_SELCHANGE = 1;
 constexpr int LBN_SELCHANGE = 1;
 constexpr int CBN_EDITCHANGE = 5;
 constexpr int EN_CHANGE = 0x300;
+// An edit field received the focus (not when its window is merely activated again).
+constexpr int EN_SETFOCUS = 0x100;
 constexpr int LVN_ITEMCHANGED = 0x1000;
 
 class Window
@@ -56,7 +58,9 @@ public:
     void setItemSelection(int id, int start, int end);
     void limitItemText(int id, int maxChars);
 
-    // Combo boxes and list boxes.
+    // Combo boxes and list boxes. Adding an item never changes the selection; a combo box whose
+    // kSortedProperty is set keeps its items sorted without regard to case. Deleting the selected item of a
+    // combo box leaves it without a selection.
     void resetContent(int id);
     int addString(int id, const QString& text);
     void deleteString(int id, int index);
@@ -76,7 +80,7 @@ public:
     int selectedRow(int id) const;
     void selectRow(int id, int row);
 
-    // Progress bars and up-down controls.
+    // Progress bars and up-down controls (an up-down's position is its buddy's integer).
     void setRange(int id, int low, int high);
     void setPosition(int id, int position);
     int position(int id) const;
@@ -133,12 +137,14 @@ protected:
     void unsupported(int id, const char* operation) const;
 
 private:
+    class FocusWatch;
     QWidget* findItem(int id) const;
     void connectNotifications(int id, QWidget* widget);
 
     QPointer<QWidget> m_host;
     mutable QHash<int, QPointer<QWidget>> m_items;
     std::unique_ptr<QObject> m_dispatcher;
+    FocusWatch* m_focusWatch = nullptr;
     QHash<int, QTimer*> m_timers;
 };
 
