@@ -37,5 +37,7 @@ constexpr int BST_CHECKED = 1;
 
 // The dynamic property of a widget that carries its control id.
 constexpr const char* kControlIdProperty = "controlId";
+// The dynamic property of a combo box that keeps its items sorted without regard to case.
+constexpr const char* kSortedProperty = "sorted";
 
 } // namespace framework

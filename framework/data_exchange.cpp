@@ -68,6 +68,26 @@ void DataExchange::Check(int id, int& value)
         m_window.checkItem(id, value);
 }
 
+void DataExchange::Radio(std::initializer_list<int> ids, int& value)
+{
+    if (m_failed)
+        return;
+    int position = 0;
+    if (m_save) {
+        value = -1;
+        for (int id : ids) {
+            if (m_window.isItemChecked(id) == BST_CHECKED) {
+                value = position;
+                break;
+            }
+            ++position;
+        }
+        return;
+    }
+    for (int id : ids)
+        m_window.checkItem(id, position++ == value ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void DataExchange::CBIndex(int id, int& index)
 {
     if (m_failed)

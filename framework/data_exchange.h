@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 namespace framework {
 
 class Window;
@@ -22,6 +24,8 @@ public:
     void MinMaxInt(int id, int value, int low, int high);
     void MaxChars(int id, const QString& value, int count);
     void Check(int id, int& value);
+    // A group of radio buttons, given in order: the position of the checked one, -1 when none is.
+    void Radio(std::initializer_list<int> ids, int& value);
     void CBIndex(int id, int& index);
     void CBString(int id, QString& text);
 

@@ -63,6 +63,12 @@ void Dialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+void Dialog::SetWindowText(const QString& text)
+{
+    if (m_dialog)
+        m_dialog->setWindowTitle(text);
+}
+
 void Dialog::OnCommand(int id, int notification)
 {
     if (notification != BN_CLICKED)

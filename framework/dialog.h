@@ -26,6 +26,8 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     void OnCommand(int id, int notification) override;
+    // The title of the dialog's window, once it exists.
+    void SetWindowText(const QString& text);
 
 private:
     class Window_;

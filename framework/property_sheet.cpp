@@ -16,7 +16,7 @@
 
 namespace framework {
 
-// The sheet's window: title-bar closing, minimizing and Escape become the sheet's commands.
+// The sheet's window: title-bar closing, minimizing, Escape and F1 become the sheet's commands.
 class PropertySheet::Dialog final : public QDialog
 {
 public:
@@ -39,6 +39,11 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
+        // F1 is the help command, also where the sheet shows no Help button.
+        if (event->key() == Qt::Key_F1) {
+            m_sheet.OnCommand(IDHELP, BN_CLICKED);
+            return;
+        }
         if (event->key() == Qt::Key_Escape) {
             if (m_sheet.isItemVisible(IDCANCEL))
                 m_sheet.OnCommand(IDCANCEL, BN_CLICKED);

@@ -3,9 +3,12 @@
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
 #include "framework/ip_address_edit.h"
+#include "framework/up_down.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -86,7 +89,32 @@ private:
     int m_id;
 };
 
-Window::Window() : m_dispatcher(std::make_unique<QObject>()) {}
+// Tells a window that one of its edit fields received the focus.
+class Window::FocusWatch final : public QObject
+{
+public:
+    FocusWatch(Window& window, QObject* parent) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const QVariant id = watched->property(kControlIdProperty);
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && id.isValid())
+                m_window.OnCommand(id.toInt(), EN_SETFOCUS);
+        }
+        return false;
+    }
+
+private:
+    Window& m_window;
+};
+
+Window::Window() : m_dispatcher(std::make_unique<QObject>())
+{
+    m_focusWatch = new FocusWatch(*this, m_dispatcher.get());
+}
 
 Window::~Window() = default;
 
@@ -127,6 +155,7 @@ void Window::connectNotifications(int id, QWidget* widget)
                          [this, id] { OnCommand(id, BN_CLICKED); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(edit, &QLineEdit::textEdited, context, [this, id] { OnCommand(id, EN_CHANGE); });
+        edit->installEventFilter(m_focusWatch);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QObject::connect(combo, &QComboBox::activated, context, [this, id] { OnCommand(id, CBN_SELCHANGE); });
         if (combo->lineEdit())
@@ -255,10 +284,25 @@ bool Window::isItemVisible(int id) const
 
 void Window::checkItem(int id, int state)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(item(id)))
-        button->setChecked(state == BST_CHECKED);
+    auto* button = qobject_cast<QAbstractButton*>(item(id));
+    if (!button)
+        return unsupported(id, "checkItem");
+    const bool checked = state == BST_CHECKED;
+    if (checked || !button->isChecked())
+        return button->setChecked(checked);
+    // A radio button of an exclusive group is unchecked as the platform's would be: its group may then have
+    // no checked button.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group ? group->exclusive() : button->autoExclusive();
+    if (group)
+        group->setExclusive(false);
     else
-        unsupported(id, "checkItem");
+        button->setAutoExclusive(false);
+    button->setChecked(false);
+    if (group)
+        group->setExclusive(exclusive);
+    else
+        button->setAutoExclusive(exclusive);
 }
 
 int Window::isItemChecked(int id) const
@@ -311,8 +355,19 @@ void Window::resetContent(int id)
 int Window::addString(int id, const QString& text)
 {
     if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
-        combo->addItem(text);
-        return combo->count() - 1;
+        int at = combo->count();
+        if (combo->property(kSortedProperty).toBool()) {
+            // After the items that sort before it or equal to it.
+            at = 0;
+            while (at < combo->count() && combo->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
+                ++at;
+        }
+        const bool unselected = combo->currentIndex() < 0;
+        combo->insertItem(at, text);
+        // An item added to an empty combo box does not become its selection.
+        if (unselected)
+            combo->setCurrentIndex(-1);
+        return at;
     }
     if (auto* list = qobject_cast<QListWidget*>(item(id))) {
         list->addItem(text);
@@ -324,9 +379,12 @@ int Window::addString(int id, const QString& text)
 
 void Window::deleteString(int id, int index)
 {
-    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
+        const bool selected = combo->currentIndex() == index;
         combo->removeItem(index);
-    else if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        if (selected)
+            combo->setCurrentIndex(-1);
+    } else if (auto* list = qobject_cast<QListWidget*>(item(id)))
         delete list->takeItem(index);
     else
         unsupported(id, "deleteString");
@@ -500,6 +558,8 @@ void Window::setRange(int id, int low, int high)
         bar->setRange(low, high);
     else if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
         spin->setRange(qMin(low, high), qMax(low, high));
+    else if (auto* upDown = qobject_cast<UpDown*>(item(id)))
+        upDown->setRange(low, high);
     else
         unsupported(id, "setRange");
 }
@@ -511,6 +571,8 @@ void Window::setPosition(int id, int position)
             bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
     } else if (auto* spin = qobject_cast<QSpinBox*>(item(id))) {
         spin->setValue(position);
+    } else if (auto* upDown = qobject_cast<UpDown*>(item(id))) {
+        upDown->setPosition(position);
     } else {
         unsupported(id, "setPosition");
     }
@@ -522,6 +584,8 @@ int Window::position(int id) const
         return bar->value();
     if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
         return spin->value();
+    if (auto* upDown = qobject_cast<UpDown*>(item(id)))
+        return upDown->position();
     unsupported(id, "position");
     return 0;
 }

@@ -29,6 +29,8 @@ constexpr int CBN_SELCHANGE = 1;
 constexpr int LBN_SELCHANGE = 1;
 constexpr int CBN_EDITCHANGE = 5;
 constexpr int EN_CHANGE = 0x300;
+// An edit field received the focus (not when its window is merely activated again).
+constexpr int EN_SETFOCUS = 0x100;
 constexpr int LVN_ITEMCHANGED = 0x1000;
 // A list view clicked, double-clicked (on a row or on empty space), or Enter pressed on it.
 constexpr int NM_CLICK = -2;
@@ -61,7 +63,9 @@ public:
     void setItemSelection(int id, int start, int end);
     void limitItemText(int id, int maxChars);
 
-    // Combo boxes and list boxes.
+    // Combo boxes and list boxes. Adding an item never changes the selection; a combo box whose
+    // kSortedProperty is set keeps its items sorted without regard to case. Deleting the selected item of a
+    // combo box leaves it without a selection.
     void resetContent(int id);
     int addString(int id, const QString& text);
     void deleteString(int id, int index);
@@ -87,7 +91,7 @@ public:
     // Where the pointer was when the notification being handled happened, in screen coordinates.
     QPoint messagePos() const { return m_messagePos; }
 
-    // Progress bars and up-down controls.
+    // Progress bars and up-down controls (an up-down's position is its buddy's integer).
     void setRange(int id, int low, int high);
     void setPosition(int id, int position);
     int position(int id) const;
@@ -144,12 +148,14 @@ protected:
     void unsupported(int id, const char* operation) const;
 
 private:
+    class FocusWatch;
     QWidget* findItem(int id) const;
     void connectNotifications(int id, QWidget* widget);
 
     QPointer<QWidget> m_host;
     mutable QHash<int, QPointer<QWidget>> m_items;
     std::unique_ptr<QObject> m_dispatcher;
+    FocusWatch* m_focusWatch = nullptr;
     QHash<int, QTimer*> m_timers;
     QPoint m_messagePos;
     class ListViewEvents;

@@ -186,6 +186,9 @@ intptr_t CK9172uiDlg::OnMessage(unsigned message, uintptr_t, intptr_t lParam)
         ApplyActiveProfile();
         DownloadSettings();
         break;
+    case gui::WM_CREATE_PROFILE_FROM_SURVEY:
+        m_profilePage.CreateProfileFromSurvey();
+        break;
     case gui::WM_SHOW_PROFILE_NAME:
         m_statusPage.m_profile = *reinterpret_cast<const QString*>(lParam);
         if (m_statusPage.isCreated())

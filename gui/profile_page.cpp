@@ -1,7 +1,47 @@
 #include "gui/profile_page.h"
 
+#include "driver/adapter_discovery.h"
+#include "driver/driver_channel.h"
+#include "framework/data_exchange.h"
 #include "framework/layout.h"
+#include "framework/message_box.h"
+#include "gui/new_profile_dialog.h"
+#include "gui/profile_sheet.h"
+#include "gui/sheet_state.h"
+#include "platform/os_version_code.h"
+#include "profiles/driver_parameters.h"
+#include "profiles/profile_store.h"
+#include "profiles/profile_values.h"
 #include "ui_profile_page.h"
+
+using namespace framework;
+
+namespace {
+
+constexpr const char* kList = "Profile";
+constexpr int kConnected = 15;
+
+QString StoreText(const std::string& section, const char* name)
+{
+    return QString::fromStdString(profiles::GetProfileString(section, name, ""));
+}
+
+void WriteStoreText(const std::string& section, const char* name, const QString& text)
+{
+    profiles::WriteProfileString(section, name, text.toStdString().c_str());
+}
+
+std::string Section(const QString& name)
+{
+    return profiles::ProfileSection(name.toStdString());
+}
+
+std::string EntryName(int index)
+{
+    return "Profile#" + std::to_string(index);
+}
+
+} // namespace
 
 k9172profile::k9172profile()
     : PropertyPage(182, framework::BuildForm<Ui::k9172profile>, QStringLiteral("Profile Setting"))
@@ -14,4 +54,345 @@ void k9172profile::EnableProfileControls(bool enable, bool newOnly)
                    IDC_ACTIVE_PROFILE, IDC_SAME_SSID})
         enableItem(id, enable);
     enableItem(IDC_NEW_PROFILE, newOnly || enable);
+    if (enable) {
+        m_useZeroConfig = 0;
+        UpdateData(false);
+    }
+}
+
+void k9172profile::DoDataExchange(DataExchange& dx)
+{
+    dx.Radio({IDC_USE_PROFILE, IDC_USE_ZERO_CONFIG}, m_useZeroConfig);
+    dx.Check(IDC_SAME_SSID, m_sameSsid);
+}
+
+bool k9172profile::OnInitDialog()
+{
+    PropertyPage::OnInitDialog();
+    gui::SheetState* state = gui::TheSheetState();
+    if (state)
+        profiles::LoadDriverParameters(state->record);
+    const int entries = profiles::GetProfileInt(kList, "Entries", 0);
+    const bool present = driver::ReopenAdapter();
+    EnableProfileControls(present && entries != 0, present && entries == 0);
+
+    for (int i = 0; i < entries; ++i)
+        addString(IDC_PROFILE_LIST, StoreText(kList, EntryName(i).c_str()));
+    const QString current = StoreText(kList, "CurrentProfile");
+    if (!current.isEmpty())
+        setCurrentSelection(IDC_PROFILE_LIST, findStringExact(IDC_PROFILE_LIST, current));
+    for (int i = 0, n = profiles::GetProfileInt(kList, "Entries", 0); i < n; ++i)
+        addString(IDC_ACTIVE_PROFILE, StoreText(kList, EntryName(i).c_str()));
+    const QString active = StoreText(kList, "ActiveProfile");
+    if (!active.isEmpty())
+        setCurrentSelection(IDC_ACTIVE_PROFILE, findStringExact(IDC_ACTIVE_PROFILE, active));
+
+    // On Windows XP the Zero Configuration service may manage the adapter: then nothing is applied.
+    if (!(platform::OsVersionCode() == platform::kOsWindowsXp && driver::ZeroConfigManages() == 1)) {
+        showProfileName(active);
+        if (!state || state->connectionState != kConnected)
+            apply();
+    }
+    if (state)
+        state->surveyFlag = false;
+    UpdateData(false);
+    return true;
+}
+
+void k9172profile::OnCommand(int id, int notification)
+{
+    if (notification == CBN_SELCHANGE && (id == IDC_PROFILE_LIST || id == IDC_ACTIVE_PROFILE)) {
+        if (id == IDC_PROFILE_LIST)
+            OnEditListChange();
+        else
+            OnActiveListChange();
+        return;
+    }
+    if (notification != BN_CLICKED)
+        return;
+    switch (id) {
+    case IDC_NEW_PROFILE:
+        return OnNewProfile();
+    case IDC_EDIT_PROFILE:
+        return OnEditProfile();
+    case IDC_DELETE_PROFILE:
+        return OnDeleteProfile();
+    case IDC_RENAME_PROFILE:
+        return OnRenameProfile();
+    case IDC_REJOIN:
+        return OnRejoin();
+    default:
+        return;
+    }
+}
+
+void k9172profile::apply()
+{
+    gui::SendToMainSheet(gui::WM_APPLY_PROFILE);
+}
+
+void k9172profile::showProfileName(const QString& name)
+{
+    QString shown = name;
+    gui::SendToMainSheet(gui::WM_SHOW_PROFILE_NAME, 0, reinterpret_cast<intptr_t>(&shown));
+}
+
+// The names of the profile list; the stored list while the page's window does not exist.
+QStringList k9172profile::listedNames() const
+{
+    QStringList names;
+    if (!isCreated()) {
+        for (int i = 0, n = profiles::GetProfileInt(kList, "Entries", 0); i < n; ++i)
+            names << StoreText(kList, EntryName(i).c_str());
+        return names;
+    }
+    for (int i = 0, n = itemCount(IDC_PROFILE_LIST); i < n; ++i)
+        names << itemString(IDC_PROFILE_LIST, i);
+    return names;
+}
+
+// "Entries" and "Profile#%d" from the profile list, in its order.
+void k9172profile::rewriteList()
+{
+    const profiles::StoreChange change;
+    const int count = itemCount(IDC_PROFILE_LIST);
+    profiles::WriteProfileInt(kList, "Entries", count);
+    for (int i = 0; i < count; ++i)
+        WriteStoreText(kList, EntryName(i).c_str(), itemString(IDC_PROFILE_LIST, i));
+}
+
+// The controls that need a profile to act on: the active list and the hidden controls with them.
+void k9172profile::enableListControls(bool enable)
+{
+    for (int id : {IDC_ACTIVE_PROFILE, IDC_USE_PROFILE, IDC_USE_ZERO_CONFIG, IDC_SAME_SSID})
+        enableItem(id, enable);
+}
+
+int k9172profile::runProfileSheet()
+{
+    k9172config profileSheet(QStringLiteral("Profile Setting"), sheet());
+    return profileSheet.DoModal();
+}
+
+void k9172profile::OnNewProfile()
+{
+    CNewProfileDlg dialog(sheet());
+    dialog.m_title = QStringLiteral("Add a New Profile");
+    dialog.m_takenNames = listedNames();
+    if (dialog.DoModal() != IDOK)
+        return;
+    const QString name = dialog.m_name;
+    if (runProfileSheet() != IDOK) {
+        profiles::WriteProfileInt(Section(name), "valid", 0);
+        const int selected = currentSelection(IDC_PROFILE_LIST);
+        if (selected >= 0)
+            WriteStoreText(kList, "CurrentProfile", itemString(IDC_PROFILE_LIST, selected));
+        return;
+    }
+    const int at = addString(IDC_PROFILE_LIST, name);
+    if (at >= 0)
+        setCurrentSelection(IDC_PROFILE_LIST, at);
+    rewriteList();
+    profiles::WriteProfileInt(Section(name), "valid", 1);
+    if (itemCount(IDC_PROFILE_LIST) > 0) {
+        for (int id : {IDC_NEW_PROFILE, IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE})
+            enableItem(id, true);
+    }
+    const int active = addString(IDC_ACTIVE_PROFILE, name);
+    if (active >= 0)
+        setCurrentSelection(IDC_ACTIVE_PROFILE, active);
+    enableListControls(true);
+    WriteStoreText(kList, "ActiveProfile", name);
+    showProfileName(name);
+    apply();
+}
+
+void k9172profile::OnEditProfile()
+{
+    const int selected = currentSelection(IDC_PROFILE_LIST);
+    if (selected < 0) {
+        MessageBox(QStringLiteral("Please select a valid profile first!"),
+                   QStringLiteral("Edit a exist Profile"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (runProfileSheet() != IDOK)
+        return;
+    setCurrentSelection(IDC_ACTIVE_PROFILE, selected);
+    const QString current = StoreText(kList, "CurrentProfile");
+    WriteStoreText(kList, "ActiveProfile", current);
+    showProfileName(current);
+    apply();
+}
+
+void k9172profile::OnDeleteProfile()
+{
+    if (MessageBox(QStringLiteral("Confirm Delete?"), QStringLiteral("Delete Profile"),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const int selected = currentSelection(IDC_PROFILE_LIST);
+    QString deleted;
+    if (selected >= 0) {
+        deleted = itemString(IDC_PROFILE_LIST, selected);
+        deleteString(IDC_PROFILE_LIST, selected);
+        const int active = findStringExact(IDC_ACTIVE_PROFILE, deleted);
+        if (active >= 0)
+            deleteString(IDC_ACTIVE_PROFILE, active);
+    }
+    const int count = itemCount(IDC_PROFILE_LIST);
+    int next = selected - 1;
+    if (next < 0)
+        next = count > 0 ? 0 : -1;
+    setCurrentSelection(IDC_PROFILE_LIST, next);
+
+    // The deleted profile is marked, not whatever "CurrentProfile" names: with nothing selected, nothing was
+    // deleted and no profile of the list loses its commit mark.
+    if (selected >= 0)
+        profiles::WriteProfileInt(Section(deleted), "valid", 0);
+    const QString nextName = next >= 0 ? itemString(IDC_PROFILE_LIST, next) : QString();
+    if (next >= 0)
+        WriteStoreText(kList, "CurrentProfile", nextName);
+    rewriteList();
+
+    const QString active = StoreText(kList, "ActiveProfile");
+    if (selected >= 0 && !active.isEmpty() && active.compare(deleted, Qt::CaseInsensitive) == 0) {
+        setCurrentSelection(IDC_ACTIVE_PROFILE, findStringExact(IDC_ACTIVE_PROFILE, nextName));
+        WriteStoreText(kList, "ActiveProfile", nextName);
+        showProfileName(nextName);
+        apply();
+    }
+    if (count == 0) {
+        for (int id : {IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE})
+            enableItem(id, false);
+        enableListControls(false);
+    }
+}
+
+void k9172profile::OnRenameProfile()
+{
+    const int selected = currentSelection(IDC_PROFILE_LIST);
+    if (selected < 0) {
+        MessageBox(QStringLiteral("Please select a valid profile first!"), QStringLiteral("Rename Profile"),
+                   MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const QString old = itemString(IDC_PROFILE_LIST, selected);
+    CNewProfileDlg dialog(sheet());
+    dialog.m_title = QStringLiteral("Rename Profile");
+    // Another case of its own name is allowed; any other profile's name is refused.
+    dialog.m_takenNames = listedNames();
+    dialog.m_takenNames.removeAt(selected);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const QString name = dialog.m_name;
+
+    const std::string from = Section(old);
+    const std::string to = Section(name);
+    {
+        const profiles::StoreChange change;
+        for (const profiles::ProfileValue& value : profiles::ProfileValues()) {
+            if (!value.renamed)
+                continue;
+            if (value.type == profiles::ValueType::Integer) {
+                const int fallback = value.renameInt.value_or(value.readInt);
+                profiles::WriteProfileInt(to, value.name,
+                                          profiles::GetProfileInt(from, value.name, fallback));
+            } else {
+                profiles::WriteProfileString(
+                    to, value.name, profiles::GetProfileString(from, value.name, value.readText).c_str());
+            }
+        }
+        profiles::WriteProfileInt(from, "valid", 0);
+        profiles::WriteProfileInt(to, "valid", 1);
+    }
+
+    deleteString(IDC_PROFILE_LIST, selected);
+    const int at = addString(IDC_PROFILE_LIST, name);
+    if (at >= 0)
+        setCurrentSelection(IDC_PROFILE_LIST, at);
+    const int oldActive = findStringExact(IDC_ACTIVE_PROFILE, old);
+    if (oldActive >= 0)
+        deleteString(IDC_ACTIVE_PROFILE, oldActive);
+    addString(IDC_ACTIVE_PROFILE, name);
+
+    const QString active = StoreText(kList, "ActiveProfile");
+    if (!active.isEmpty() && active.compare(old, Qt::CaseInsensitive) == 0) {
+        setCurrentSelection(IDC_ACTIVE_PROFILE, findStringExact(IDC_ACTIVE_PROFILE, name));
+        WriteStoreText(kList, "ActiveProfile", name);
+        // The values did not change: nothing is applied.
+        showProfileName(name);
+    }
+    WriteStoreText(kList, "CurrentProfile", name);
+    rewriteList();
+}
+
+void k9172profile::OnEditListChange()
+{
+    const int selected = currentSelection(IDC_PROFILE_LIST);
+    WriteStoreText(kList, "CurrentProfile",
+                   selected >= 0 ? itemString(IDC_PROFILE_LIST, selected) : QString());
+}
+
+// Both lists hold the same names in the same order.
+void k9172profile::OnActiveListChange()
+{
+    const int selected = currentSelection(IDC_ACTIVE_PROFILE);
+    const QString name = selected >= 0 ? itemString(IDC_PROFILE_LIST, selected) : QString();
+    WriteStoreText(kList, "ActiveProfile", name);
+    showProfileName(name);
+    apply();
+}
+
+void k9172profile::OnRejoin()
+{
+    apply();
+}
+
+void k9172profile::CreateProfileFromSurvey()
+{
+    gui::SheetState* state = gui::TheSheetState();
+    if (state)
+        state->surveyFlag = true;
+    CNewProfileDlg dialog(sheet(), state);
+    dialog.m_title = QStringLiteral("Add a New Profile");
+    dialog.m_takenNames = listedNames();
+    QString name = dialog.m_name;
+
+    if (profiles::GetProfileInt(Section(name), "valid", 0) != 0) {
+        profiles::WriteProfileInt(Section(name), "valid", 1);
+        WriteStoreText(kList, "ActiveProfile", name);
+        if (isCreated()) {
+            for (int i = 0, n = itemCount(IDC_ACTIVE_PROFILE); i < n; ++i) {
+                if (itemString(IDC_ACTIVE_PROFILE, i).startsWith(name, Qt::CaseInsensitive)) {
+                    setCurrentSelection(IDC_ACTIVE_PROFILE, i);
+                    break;
+                }
+            }
+        }
+        apply();
+        showProfileName(name);
+        return;
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    name = dialog.m_name;
+    if (state)
+        state->surveyFlag = true;
+    if (runProfileSheet() != IDOK)
+        return;
+
+    WriteStoreText(kList, "CurrentProfile", name);
+    const int entries = profiles::GetProfileInt(kList, "Entries", 0);
+    profiles::WriteProfileInt(kList, "Entries", entries + 1);
+    WriteStoreText(kList, EntryName(entries).c_str(), name);
+    profiles::WriteProfileInt(Section(name), "valid", 1);
+    WriteStoreText(kList, "ActiveProfile", name);
+    apply();
+    showProfileName(name);
+    if (isCreated()) {
+        setCurrentSelection(IDC_ACTIVE_PROFILE, addString(IDC_ACTIVE_PROFILE, name));
+        setCurrentSelection(IDC_PROFILE_LIST, addString(IDC_PROFILE_LIST, name));
+        for (int id : {IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE})
+            enableItem(id, true);
+        enableListControls(true);
+    }
 }

@@ -1,7 +1,11 @@
 #pragma once
-// The "Profile Setting" page of the main sheet (dialog 182).
+// The "Profile Setting" page of the main sheet (dialog 182): the profile list with New, Edit, Delete and
+// Rename, the active profile and Re-join, and the entry by which a network chosen on the Site Survey page
+// becomes a profile.
 
 #include "framework/property_page.h"
+
+#include <QStringList>
 
 class k9172profile final : public framework::PropertyPage
 {
@@ -27,4 +31,31 @@ public:
 
     // Enables the page's controls together; "new profile" alone when newOnly.
     void EnableProfileControls(bool enable, bool newOnly);
+    bool OnInitDialog() override;
+    void DoDataExchange(framework::DataExchange& exchange) override;
+    void OnCommand(int id, int notification) override;
+    void OnNewProfile();
+    void OnEditProfile();
+    void OnDeleteProfile();
+    void OnRenameProfile();
+    void OnEditListChange();
+    void OnActiveListChange();
+    void OnRejoin();
+    // A network was chosen on the Site Survey page: the survey selection becomes a profile, or activates the
+    // committed profile of that name.
+    void CreateProfileFromSurvey();
+
+    // The hidden controls' members; they stay 0.
+    int m_useZeroConfig = 0;
+    int m_sameSsid = 0;
+
+private:
+    // ApplyActiveProfile, then DownloadSettings.
+    void apply();
+    void showProfileName(const QString& name);
+    void rewriteList();
+    void enableListControls(bool enable);
+    QStringList listedNames() const;
+    // Runs the profile sheet on the current profile: IDOK or IDCANCEL.
+    int runProfileSheet();
 };

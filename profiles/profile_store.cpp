@@ -47,6 +47,15 @@ std::string StoreKey()
     return "software\\" + g_company + "\\" + g_application;
 }
 
+StoreChange::StoreChange() : m_open(GetHive(RootKey::CurrentUser).begin()) {}
+
+StoreChange::~StoreChange()
+{
+    Hive& hive = GetHive(RootKey::CurrentUser);
+    if (m_open && !hive.commit())
+        hive.rollback();
+}
+
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
 {
     const auto value = GetHive(RootKey::CurrentUser).readValue(SectionKey(section), entry);

@@ -21,6 +21,19 @@ bool WriteProfileInt(const std::string& section, const std::string& entry, int v
 // A null text deletes the value.
 bool WriteProfileString(const std::string& section, const std::string& entry, const char* value);
 
+// Groups the store writes made while it lives into one change (one commit instead of one per value).
+class StoreChange final
+{
+public:
+    StoreChange();
+    ~StoreChange();
+    StoreChange(const StoreChange&) = delete;
+    StoreChange& operator=(const StoreChange&) = delete;
+
+private:
+    bool m_open;
+};
+
 // The section of one profile.
 inline std::string ProfileSection(const std::string& name)
 {

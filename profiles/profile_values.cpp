@@ -77,16 +77,29 @@ std::string ReadProfileText(const std::string& section, const char* name)
     return GetProfileString(section, name, ProfileValueRow(name).readText);
 }
 
-void SeedProfileValues(const std::string& section, std::span<const char* const> names)
+void SeedProfileValues(const std::string& section, std::span<const char* const> names,
+                       const SeedSources* sources)
 {
     for (const char* name : names) {
         const ProfileValue& row = ProfileValueRow(name);
-        if (row.newDefault != NewDefault::Fixed)
-            continue;
-        if (row.type == ValueType::Integer)
-            WriteProfileInt(section, row.name, row.newInt);
-        else
-            WriteProfileString(section, row.name, row.newText);
+        switch (row.newDefault) {
+        case NewDefault::Fixed:
+            if (row.type == ValueType::Integer)
+                WriteProfileInt(section, row.name, row.newInt);
+            else
+                WriteProfileString(section, row.name, row.newText);
+            break;
+        case NewDefault::RecordChannel:
+            if (sources)
+                WriteProfileInt(section, row.name, sources->recordChannel);
+            break;
+        case NewDefault::SurveyBssid:
+            if (sources)
+                WriteProfileString(section, row.name, sources->surveyBssid.c_str());
+            break;
+        case NewDefault::None:
+            break;
+        }
     }
 }
 

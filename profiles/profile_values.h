@@ -44,7 +44,15 @@ const ProfileValue& ProfileValueRow(const std::string& name);
 // Reads a value of a profile section with its read default.
 int ReadProfileInt(const std::string& section, const char* name);
 std::string ReadProfileText(const std::string& section, const char* name);
-// Writes the fixed new-profile default of each named value, in the order given.
-void SeedProfileValues(const std::string& section, std::span<const char* const> names);
+// What the new-profile defaults that are not fixed come from.
+struct SeedSources
+{
+    int recordChannel = 0;
+    std::string surveyBssid;
+};
+// Writes the new-profile default of each named value, in the order given; values whose default is not fixed
+// are written only when their sources are given.
+void SeedProfileValues(const std::string& section, std::span<const char* const> names,
+                       const SeedSources* sources = nullptr);
 
 } // namespace profiles

@@ -8,8 +8,10 @@
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
 #include "framework/resources.h"
+#include "framework/up_down.h"
 
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -75,6 +78,62 @@ void BuildForm(QWidget* host)
     Tag(bar, kBar);
     layout->addRow(bar);
 }
+
+constexpr int kFirstRadio = 1101;
+constexpr int kSecondRadio = 1102;
+constexpr int kSorted = 1103;
+constexpr int kBuddy = 1104;
+constexpr int kUpDown = 1105;
+
+// Radios in a group, a sorted combo box, an edit with an up-down.
+void BuildChoiceForm(QWidget* host)
+{
+    auto* layout = new QFormLayout(host);
+    auto* group = new QButtonGroup(host);
+    for (int id : {kFirstRadio, kSecondRadio}) {
+        auto* radio = new QRadioButton(QStringLiteral("Choice %1").arg(id), host);
+        Tag(radio, id);
+        group->addButton(radio);
+        layout->addRow(radio);
+    }
+    auto* sorted = new QComboBox(host);
+    Tag(sorted, kSorted);
+    sorted->setProperty(kSortedProperty, true);
+    layout->addRow(sorted);
+    auto* buddy = new QLineEdit(host);
+    Tag(buddy, kBuddy);
+    auto* upDown = new UpDown(host);
+    Tag(upDown, kUpDown);
+    upDown->setProperty(UpDown::kBuddyIdProperty, kBuddy);
+    layout->addRow(buddy, upDown);
+}
+
+class ChoicePage final : public PropertyPage
+{
+public:
+    ChoicePage() : PropertyPage(201, BuildChoiceForm, QStringLiteral("Choices")) {}
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.Radio({kFirstRadio, kSecondRadio}, choice);
+        dx.Text(kBuddy, number);
+        dx.MinMaxInt(kBuddy, number, 20, 1000);
+    }
+    void OnCommand(int id, int notification) override { commands.append({id, notification}); }
+    bool OnApply() override { return acceptApply; }
+
+    int choice = 1;
+    int number = 100;
+    bool acceptApply = true;
+    QList<QPair<int, int>> commands;
+};
+
+class HelpSheet final : public PropertySheet
+{
+public:
+    HelpSheet() : PropertySheet(QStringLiteral("Sheet")) {}
+    void OnHelp() override { ++helps; }
+    int helps = 0;
+};
 
 class FormPage final : public PropertyPage
 {
@@ -282,6 +341,99 @@ private slots:
         QTest::keyClicks(page.itemWidget(kNumber), QStringLiteral("1"));
         QCOMPARE(page.commands.first(), qMakePair(kButton, BN_CLICKED));
         QCOMPARE(page.commands.last(), qMakePair(kNumber, EN_CHANGE));
+    }
+
+    void radioGroupsExchangeTheirPosition()
+    {
+        ChoicePage page;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        QCOMPARE(page.isItemChecked(kSecondRadio), BST_CHECKED);
+        page.choice = -1;
+        page.UpdateData(false);
+        QCOMPARE(page.isItemChecked(kFirstRadio), BST_UNCHECKED);
+        QCOMPARE(page.isItemChecked(kSecondRadio), BST_UNCHECKED);
+        QTest::mouseClick(page.itemWidget(kFirstRadio), Qt::LeftButton);
+        QVERIFY(page.UpdateData(true));
+        QCOMPARE(page.choice, 0);
+        QCOMPARE(page.commands.last(), qMakePair(kFirstRadio, BN_CLICKED));
+    }
+
+    // As the platform's sorted combo box: sorted without regard to case, adding never selects, deleting the
+    // selected item leaves none.
+    void sortedComboBoxes()
+    {
+        ChoicePage page;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        for (const char* name : {"beta", "Gamma", "alpha", "Beta"})
+            page.addString(kSorted, QString::fromLatin1(name));
+        QCOMPARE(page.currentSelection(kSorted), -1);
+        QStringList items;
+        for (int i = 0; i < page.itemCount(kSorted); ++i)
+            items << page.itemString(kSorted, i);
+        QCOMPARE(items, (QStringList{"alpha", "beta", "Beta", "Gamma"}));
+        page.setCurrentSelection(kSorted, 3);
+        QCOMPARE(page.addString(kSorted, QStringLiteral("Aardvark")), 0);
+        QCOMPARE(page.itemString(kSorted, page.currentSelection(kSorted)), QStringLiteral("Gamma"));
+        page.deleteString(kSorted, 4);
+        QCOMPARE(page.currentSelection(kSorted), -1);
+    }
+
+    // The arrows stay within 20..1000; typing does not, and the exchange's range check then speaks.
+    void upDownStepsItsBuddyWithinItsRange()
+    {
+        ChoicePage page;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        page.setRange(kUpDown, 1000, 20);
+        auto* upDown = qobject_cast<UpDown*>(page.itemWidget(kUpDown));
+        QCOMPARE(upDown->low(), 20);
+        QCOMPARE(page.position(kUpDown), 100);
+        upDown->step(1);
+        QCOMPARE(page.itemText(kBuddy), QStringLiteral("101"));
+        QTest::keyClick(page.itemWidget(kBuddy), Qt::Key_Down);
+        QCOMPARE(page.position(kUpDown), 100);
+        page.setPosition(kUpDown, 5000);
+        QCOMPARE(page.itemText(kBuddy), QStringLiteral("1000"));
+
+        page.setItemText(kBuddy, QString());
+        QTest::keyClicks(page.itemWidget(kBuddy), QStringLiteral("10"));
+        QCOMPARE(page.itemText(kBuddy), QStringLiteral("10"));
+        QVERIFY(!page.UpdateData(true));
+        QCOMPARE(prompts, QStringList{QStringLiteral("Please enter an integer between 20 and 1000.")});
+        upDown->step(1);
+        QCOMPARE(page.itemText(kBuddy), QStringLiteral("20"));
+    }
+
+    void editFieldsTellWhenTheyReceiveTheFocus()
+    {
+        ChoicePage page;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        sheet.ShowWindow(true);
+        sheet.SetForegroundWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
+        page.setItemFocus(kBuddy);
+        QVERIFY(page.commands.contains(qMakePair(kBuddy, EN_SETFOCUS)));
+    }
+
+    void aPageMayRefuseApplyAndF1AsksForHelp()
+    {
+        ChoicePage page;
+        HelpSheet sheet;
+        sheet.AddPage(&page);
+        sheet.Create();
+        page.acceptApply = false;
+        QVERIFY(!sheet.OnOK());
+        page.acceptApply = true;
+        QVERIFY(sheet.OnOK());
+        QTest::keyClick(sheet.host(), Qt::Key_F1);
+        QCOMPARE(sheet.helps, 1);
     }
 
     void addressesListViewsAndBars()

@@ -2,6 +2,9 @@
 // orders it, names of any bytes shown and picked whole, clicks, double clicks and Enter.
 
 #include "gui/main_sheet.h"
+#include "gui/profile_sheet.h"
+#include "profiles/profile_store.h"
+#include "tests/support/modal_scripts.h"
 #include "tests/support/sheet_fixture.h"
 
 #include <QHeaderView>
@@ -11,7 +14,9 @@
 
 using namespace framework;
 using nlohmann::json;
+using testing_support::ModalScripts;
 using testing_support::Sim;
+using testing_support::SimLogged;
 using Survey = k9172sitesurvey;
 
 namespace {
@@ -81,6 +86,7 @@ private slots:
 
     void namesOfAnyBytesAreShownAndPickedWhole()
     {
+        ModalScripts cancelEveryDialog({});
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 0), QStringLiteral("a$b@c*d#e&f"));
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 1), QStringLiteral("AP"));
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 5, 0), QStringLiteral("\uFFFD\uFFFDA"));
@@ -101,6 +107,7 @@ private slots:
 
     void aClickOnEmptySpaceClearsTheChoice()
     {
+        ModalScripts cancelEveryDialog({});
         page->m_surveyList.resize(3);
         page->SendMessage(WM_PAGE_REFRESH);
         clickRow(2);
@@ -114,6 +121,7 @@ private slots:
 
     void aPickAfterTheListShrankReadsNothingPastItsEnd()
     {
+        ModalScripts cancelEveryDialog({});
         clickRow(14);
         page->m_surveyList.resize(2);
         page->SendMessage(WM_PAGE_REFRESH);
@@ -124,10 +132,60 @@ private slots:
 
     void enterOnARowPicksIt()
     {
+        ModalScripts cancelEveryDialog({});
         view->setFocus();
         view->setCurrentItem(view->topLevelItem(1));
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(sheet->state().surveySelection.ssid, std::string("Millhouse"));
+    }
+
+    // A network that already has a committed profile of its name is activated and applied, no dialog.
+    void aCommittedProfileIsActivatedWithoutADialog()
+    {
+        profiles::WriteProfileString(profiles::ProfileSection("Millhouse"), "SSID", "Millhouse");
+        profiles::WriteProfileInt(profiles::ProfileSection("Millhouse"), "valid", 1);
+        const int applies = SimLogged("CMD_APPLY");
+        bool opened = false;
+        ModalScripts anyDialog({[&](QWidget*) { opened = true; }});
+        doubleClickRow(1);
+        QTRY_COMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        QVERIFY(!opened);
+        QCOMPARE(profiles::GetProfileString("Profile", "ActiveProfile"), std::string("Millhouse"));
+    }
+
+    // An independent cell opens the sheet in Ad-Hoc on its own channel; OK makes the profile active.
+    void anIndependentCellOpensAdHocOnItsChannel()
+    {
+        const int applies = SimLogged("CMD_APPLY");
+        ModalScripts pick(
+            {testing_support::Name(QStringLiteral("Party")),
+             testing_support::Sheet(IDOK, [](k9172config& profileSheet) {
+                 const auto& page = profileSheet.m_configurationPage;
+                 QCOMPARE(page.isItemChecked(k9172configuration::IDC_AD_HOC), BST_CHECKED);
+                 QCOMPARE(page.itemText(k9172configuration::IDC_CHANNEL), QStringLiteral("Channel 3"));
+                 QCOMPARE(page.itemText(k9172configuration::IDC_SSID), QStringLiteral("LanParty"));
+             })});
+        doubleClickRow(3);
+        QTRY_VERIFY(pick.allRan());
+        QTRY_COMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        QCOMPARE(profiles::GetProfileString("Profile", "ActiveProfile"), std::string("Party"));
+        QCOMPARE(profiles::GetProfileInt(profiles::ProfileSection("Party"), "ChanSel", 0), 3);
+        QCOMPARE(profiles::GetProfileInt(profiles::ProfileSection("Party"), "NetworkType", -1), 0);
+    }
+
+    void aWepNetworkAsksForItsKey()
+    {
+        ModalScripts pick({testing_support::Name(QStringLiteral("Mill")),
+                           testing_support::Sheet(IDCANCEL, [](k9172config& profileSheet) {
+                               profileSheet.SetActivePage(1);
+                               QCOMPARE(
+                                   profileSheet.m_securityPage.isItemChecked(k9172security::IDC_ENCRYPTION),
+                                   BST_CHECKED);
+                           })});
+        doubleClickRow(1);
+        QTRY_VERIFY(pick.allRan());
+        QVERIFY(fixture->messages.contains(
+            QStringLiteral("WEP Key is required!\nPlease have your WEP key ready.")));
     }
 
 private:

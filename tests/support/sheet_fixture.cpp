@@ -6,6 +6,7 @@
 #include "platform/os_version_code.h"
 #include "profiles/profile_store.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -97,6 +98,12 @@ std::vector<int> FormControlIds(const framework::Window& window)
     }
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
 }
 
 void FailOnControlWarnings()

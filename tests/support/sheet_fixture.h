@@ -76,6 +76,9 @@ template <class W> std::vector<int> ClassControlIds()
     return ids;
 }
 
+// The name a screen reader hears for a widget.
+QString AccessibleName(QWidget* widget);
+
 // Makes a warning about a control a window does not have, or an operation its control does not support,
 // fail the running test.
 void FailOnControlWarnings();

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The real utility under Xvfb against the simulated adapter, driven from the keyboard as a user would: on the
+# Profile Setting tab a profile is made for the WEP network "Millhouse" with a 40-bit hexadecimal key and the
+# adapter joins it without a key error; the profile is then renamed and deleted, and the store is read back
+# with k9172reg.
+#
+# usage: profile_e2e.sh K9172UI K9172SIM K9172REG WORLD OUTPUT_DIR
+set -uo pipefail
+
+if [ -z "${K9172_E2E_INNER:-}" ]; then
+    ui=$1 sim=$2 reg=$3 world=$4 out=$5
+    mkdir -p "$out"
+    work=$(mktemp -d)
+    display=":$((100 + ($$ + 211) % 400))"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=$display K9172_E2E_INNER=1 K9172_RUNTIME_DIR=$work/run K9172_USER_HIVE=$work/user/user.hive \
+        K9172_MACHINE_HIVE=$work/machine/machine.hive XDG_RUNTIME_DIR=$work \
+        dbus-run-session -- bash "$0" "$ui" "$sim" "$reg" "$world" "$out"
+    exit $?
+fi
+
+ui=$1 sim=$2 reg=$3 world=$4 out=$5
+passed=0 failed=0
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
+trap cleanup EXIT
+
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "ok - $what"; passed=$((passed + 1)); else echo "not ok - $what"; failed=$((failed + 1)); fi
+}
+within() { # seconds, command...
+    local seconds=$1; shift
+    for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
+    return 1
+}
+shot() { import -window root "$out/$1.png" 2>/dev/null; }
+
+# There is no window manager: the newest window of that title gets the keyboard, as a desktop would give it.
+window_with() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1; }
+focus_window() {
+    local id
+    id=$(window_with "$1") && [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
+no_window() { [ -z "$(window_with "$1")" ]; }
+
+sim_field() { "$sim" status | python3 -c "import json, sys; print(json.load(sys.stdin)['$1'])"; }
+joined_millhouse() {
+    [ "$(sim_field connection_state)" = 15 ] && [ "$(sim_field ssid)" = Millhouse ] &&
+        [ "$(sim_field wep_key_error)" = False ]
+}
+store() { "$reg" dump 'HKCU\software\Orvex Wireless\k9172ui\Profile' >"$out/store.json" 2>&1; }
+# A value of the store's dump, by section and name: a text, or a number in decimal. The dump has one JSON
+# object per value, its data in hexadecimal.
+stored() {
+    store
+    python3 - "$out/store.json" "$1" "$2" <<'PY'
+import json, sys
+path, section, name = sys.argv[1], "\\" + sys.argv[2].lower(), sys.argv[3].lower()
+for line in open(path):
+    entry = json.loads(line)
+    if entry["key"].lower().endswith(section) and entry["name"].lower() == name:
+        data = bytes.fromhex(entry["data"])
+        if entry["type"] == "REG_DWORD":
+            print(int.from_bytes(data, "little"))
+        else:
+            print(data.rstrip(b"\0").decode())
+        break
+PY
+}
+is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
+
+"$sim" run --world "$world" >"$out/sim.out" 2>&1 &
+pids+=($!)
+within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
+
+"$ui" s >"$out/ui.out" 2>&1 &
+uipid=$!
+pids+=($uipid)
+title="Orvex K9172A Windows Configuration Utility"
+check "the window shows" within 15 focus_window "$title"
+sleep 2
+
+# The second tab, then "new profile".
+keys ctrl+Tab
+keys alt+n
+check "new profile asks for a name" within 10 focus_window "Add a New Profile"
+type_text Millhouse
+keys Return
+check "the profile sheet opens" within 10 focus_window "Profile Setting"
+# Configuration: the SSID; Security: encryption on, then key 1 (hexadecimal and 40-bit for a new profile).
+keys alt+s ctrl+a
+type_text Millhouse
+keys ctrl+Tab alt+e alt+1 Tab
+type_text 1a2b3c4d5e
+shot e2e-profile-sheet
+keys Return
+check "the sheet closes" within 10 no_window "Profile Setting"
+check "the adapter joins Millhouse without a key error" within 20 joined_millhouse
+check "the store lists the profile" is_stored 'Profile' 'Profile#0' Millhouse
+check "it is the active profile" is_stored 'Profile' ActiveProfile Millhouse
+check "it is committed" is_stored 'Profile\Millhouse' valid 1
+check "its key is stored as typed" is_stored 'Profile\Millhouse' Key1 1a2b3c4d5e
+shot e2e-profile-joined
+
+focus_window "$title"
+keys alt+r
+check "rename asks for a name" within 10 focus_window "Rename Profile"
+keys ctrl+a
+type_text "Mill House"
+keys Return
+check "the dialog closes" within 10 no_window "Rename Profile"
+check "the store lists the new name" is_stored 'Profile' 'Profile#0' "Mill House"
+check "the active profile follows" is_stored 'Profile' ActiveProfile "Mill House"
+check "the new name is committed" is_stored 'Profile\Mill House' valid 1
+check "the old name is not" is_stored 'Profile\Millhouse' valid 0
+check "the values came along" is_stored 'Profile\Mill House' Key1 1a2b3c4d5e
+
+focus_window "$title"
+keys alt+d
+check "delete asks first" within 10 focus_window "Delete Profile"
+keys Return
+check "the question closes" within 10 no_window "Delete Profile"
+check "the list is empty" is_stored 'Profile' Entries 0
+check "no profile is active" is_stored 'Profile' ActiveProfile ""
+check "the deleted profile is not committed" is_stored 'Profile\Mill House' valid 0
+shot e2e-profile-deleted
+
+"$ui" r
+check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
+
+if [ "$failed" -ne 0 ]; then
+    { "$sim" status; "$sim" log | tail -40; cat "$out/store.json"; xwininfo -root -tree; } >"$out/failure.txt" 2>&1
+fi
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,410 @@
+// The profile sheet and its pages, built alone on a fresh store with a state of the test's own: what its
+// pages seed and load, the Configuration page's regions and channels, the Advanced page's ranges, the sheet's
+// tabs and help, and the name dialog. The Security page has a test of its own.
+
+#include "framework/help_window.h"
+#include "framework/message_box.h"
+#include "framework/up_down.h"
+#include "gui/new_profile_dialog.h"
+#include "gui/profile_sheet.h"
+#include "profiles/profile_store.h"
+#include "tests/support/profile_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace framework;
+using testing_support::CommitProfile;
+using testing_support::StoredInt;
+using testing_support::StoredText;
+
+namespace {
+
+using Config = k9172configuration;
+using Advanced = CAdvanceDlg;
+
+const QString kCaption = QStringLiteral("Profile Setting");
+
+std::string Section(const char* name)
+{
+    return profiles::ProfileSection(name);
+}
+
+bool Running(const Dialog& dialog)
+{
+    return dialog.host() && dialog.host()->isVisible();
+}
+
+QStringList Items(const Window& window, int id)
+{
+    QStringList items;
+    for (int i = 0; i < window.itemCount(id); ++i)
+        items << window.itemString(id, i);
+    return items;
+}
+
+QStringList Channels(int first, int last)
+{
+    QStringList items;
+    for (int channel = first; channel <= last; ++channel)
+        items << QStringLiteral("Channel %1").arg(channel);
+    return items;
+}
+
+} // namespace
+
+class ProfileSheetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { testing_support::FailOnControlWarnings(); }
+
+    void cleanup() { world.reset(); }
+
+    void newProfileIsSeededWhenTheSheetIsBuilt()
+    {
+        start();
+        world->state.surveySelection.bssid = "000A1B2C3D4E";
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Fresh");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        QCOMPARE(StoredText(Section("Fresh"), "SSID"), std::string("ANY"));
+        QCOMPARE(StoredInt(Section("Fresh"), "NetworkType"), 1);
+        QCOMPARE(StoredInt(Section("Fresh"), "ChanSel"), 9);
+        QCOMPARE(StoredInt(Section("Fresh"), "ConRate"), 0);
+        QCOMPARE(StoredText(Section("Fresh"), "BSSID"), std::string("000A1B2C3D4E"));
+        QCOMPARE(StoredInt(Section("Fresh"), "KeyFormat"), 1);
+        for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Wep2Key"})
+            QCOMPARE(StoredText(Section("Fresh"), key), std::string());
+        const std::vector<std::pair<const char*, int>> advanced = {
+            {"AntennaDisable", 0}, {"Antenna", 0},         {"Atim", 0},
+            {"Beacon", 100},       {"DataRetry", 8},       {"FragThreshold", 2346},
+            {"RTSRetry", 4},       {"RTSThreshold", 2346}, {"EnPowerSave", 0}};
+        for (const auto& [value, number] : advanced)
+            QCOMPARE(StoredInt(Section("Fresh"), value), number);
+        QCOMPARE(StoredInt(Section("Fresh"), "valid"), -999);
+    }
+
+    void committedProfileLoadsAndLosesItsAccessPoint()
+    {
+        start();
+        CommitProfile("Home", {{"NetworkType", 0}, {"ChanSel", 0x10003}, {"ConRate", 3}},
+                      {{"SSID", "Harbour"}, {"BSSID", "00501822AA01"}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        QCOMPARE(sheet.m_configurationPage.m_ssid, QStringLiteral("Harbour"));
+        QCOMPARE(sheet.m_configurationPage.m_mode, 0);
+        QCOMPARE(world->state.record.Channel, 3);
+        QCOMPARE(world->state.editedNetworkType, 0);
+        QCOMPARE(StoredText(Section("Home"), "BSSID"), std::string("<none>"));
+    }
+
+    void adHocOffersTheRegionsChannels_data()
+    {
+        QTest::addColumn<int>("region");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("FCC/IC") << 1 << Channels(1, 11) << 6 << 7;
+        QTest::newRow("ETSI") << 2 << Channels(1, 13) << 6 << 7;
+        QTest::newRow("Spain") << 3 << Channels(10, 11) << 0 << 10;
+        QTest::newRow("France") << 4 << Channels(10, 13) << 0 << 10;
+        QTest::newRow("MKK") << 5 << Channels(14, 14) << 0 << 14;
+        QTest::newRow("ARIB") << 6 << Channels(1, 14) << 6 << 7;
+        QTest::newRow("Default: none, the record's channel stays") << 0 << QStringList() << -1 << 9;
+        QTest::newRow("unknown code") << 9 << QStringList() << -1 << 9;
+    }
+
+    void adHocOffersTheRegionsChannels()
+    {
+        QFETCH(int, region);
+        QFETCH(QStringList, items);
+        QFETCH(int, selected);
+        QFETCH(int, stored);
+        start(region);
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        Config& page = sheet.m_configurationPage;
+        QCOMPARE(page.m_regionCode, region);
+        QVERIFY(!page.isItemEnabled(Config::IDC_CHANNEL));
+        QTest::mouseClick(page.itemWidget(Config::IDC_AD_HOC), Qt::LeftButton);
+        QVERIFY(page.isItemEnabled(Config::IDC_CHANNEL));
+        QVERIFY(!page.isItemEnabled(Config::IDC_REGION));
+        QCOMPARE(world->state.editedNetworkType, 0);
+        QCOMPARE(Items(page, Config::IDC_CHANNEL), items);
+        QCOMPARE(page.currentSelection(Config::IDC_CHANNEL), selected);
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredInt(Section("Home"), "NetworkType"), 0);
+        QCOMPARE(StoredInt(Section("Home"), "ChanSel"), stored);
+    }
+
+    void storedChannelsAndSurveySelections_data()
+    {
+        QTest::addColumn<int>("region");
+        QTest::addColumn<int>("storedChannel");
+        QTest::addColumn<QString>("surveyKind");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("confirmed");
+        QTest::newRow("Spain, channel 11") << 3 << 11 << "" << Channels(10, 11) << 1 << 11;
+        QTest::newRow("FCC/IC, channel 13 is not offered") << 1 << 13 << "" << Channels(1, 11) << -1 << 13;
+        QTest::newRow("IBSS on channel 3 whatever the region")
+            << 3 << 11 << "IBSS" << Channels(1, 14) << 2 << 3;
+    }
+
+    void storedChannelsAndSurveySelections()
+    {
+        QFETCH(int, region);
+        QFETCH(int, storedChannel);
+        QFETCH(QString, surveyKind);
+        QFETCH(QStringList, items);
+        QFETCH(int, selected);
+        QFETCH(int, confirmed);
+        start(region);
+        CommitProfile("Home", {{"NetworkType", 0}, {"ChanSel", storedChannel}});
+        if (!surveyKind.isEmpty()) {
+            world->state.surveyFlag = true;
+            world->state.surveySelection = {"LanParty", surveyKind.toStdString(), "3", "None",
+                                            "020C415D4404"};
+        }
+        k9172config sheet(kCaption, nullptr, &world->state);
+        QVERIFY(!world->state.surveyFlag); // the Security page took it
+        sheet.Create();
+        Config& page = sheet.m_configurationPage;
+        QCOMPARE(Items(page, Config::IDC_CHANNEL), items);
+        QCOMPARE(page.currentSelection(Config::IDC_CHANNEL), selected);
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredInt(Section("Home"), "ChanSel"), confirmed);
+    }
+
+    void accessPointFromTheSurveyWritesItsChannelAtOnce()
+    {
+        start(1);
+        world->state.surveyFlag = true;
+        world->state.surveySelection = {"Millhouse", "AP", "6", "WEP", "0050182A2202"};
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Millhouse");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        QCOMPARE(world->messages(),
+                 QStringList{QStringLiteral("WEP Key is required!\nPlease have your WEP key ready.")});
+        QCOMPARE(StoredText(Section("Millhouse"), "BSSID"), std::string("0050182A2202"));
+        QCOMPARE(StoredInt(Section("Millhouse"), "ChanSel"), 9);
+        sheet.Create();
+        QCOMPARE(StoredInt(Section("Millhouse"), "ChanSel"), 6);
+        Config& page = sheet.m_configurationPage;
+        QCOMPARE(page.itemText(Config::IDC_SSID), QStringLiteral("Millhouse"));
+        QVERIFY(!page.isItemEnabled(Config::IDC_CHANNEL));
+        QVERIFY(!page.isItemEnabled(Config::IDC_REGION));
+        QCOMPARE(sheet.m_securityPage.m_encryption, 1);
+    }
+
+    void ssidOfMoreThan128CharactersIsRefused()
+    {
+        start();
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        Config& page = sheet.m_configurationPage;
+        // The field takes no more than 128 characters from the keyboard; a longer text comes from elsewhere.
+        qobject_cast<QComboBox*>(page.itemWidget(Config::IDC_SSID))->lineEdit()->setMaxLength(1000);
+        page.setItemText(Config::IDC_SSID, QString(129, QLatin1Char('x')));
+        sheet.SetActivePage(1);
+        QCOMPARE(sheet.GetActiveIndex(), 0);
+        QCOMPARE(world->messages(), QStringList{QStringLiteral("Please enter no more than 128 characters.")});
+        page.setItemText(Config::IDC_SSID, QString(128, QLatin1Char('x')));
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredText(Section("Home"), "SSID"), std::string(128, 'x'));
+    }
+
+    void advancedRanges_data()
+    {
+        QTest::addColumn<int>("upDown");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("ATIM window") << int(Advanced::IDC_ATIM_UPDOWN) << 0 << 20;
+        QTest::newRow("beacon interval") << int(Advanced::IDC_BEACON_UPDOWN) << 20 << 1000;
+        QTest::newRow("data retries") << int(Advanced::IDC_DATA_RETRY_UPDOWN) << 1 << 128;
+        QTest::newRow("fragmentation threshold") << int(Advanced::IDC_FRAG_THRESHOLD_UPDOWN) << 256 << 2346;
+        QTest::newRow("RTS retries") << int(Advanced::IDC_RTS_RETRY_UPDOWN) << 1 << 128;
+        QTest::newRow("RTS threshold") << int(Advanced::IDC_RTS_THRESHOLD_UPDOWN) << 256 << 2346;
+    }
+
+    void advancedRanges()
+    {
+        QFETCH(int, upDown);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        start();
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(2);
+        auto* arrows = qobject_cast<UpDown*>(sheet.m_advancedPage.itemWidget(upDown));
+        QVERIFY(arrows);
+        QCOMPARE(arrows->low(), low);
+        QCOMPARE(arrows->high(), high);
+        QCOMPARE(arrows->buddy() != nullptr, true);
+    }
+
+    void beaconOutOfRangeKeepsThePage()
+    {
+        start();
+        CommitProfile("Home", {{"FragThreshold", 300}, {"AntennaDisable", 1}, {"Beacon", 100}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(2);
+        Advanced& page = sheet.m_advancedPage;
+        QVERIFY(!page.isItemEnabled(Advanced::IDC_ANTENNA));
+        QVERIFY(!page.isItemVisible(Advanced::IDC_FRAG_THRESHOLD));
+        QVERIFY(page.isItemVisible(Advanced::IDC_BEACON));
+        page.setItemText(Advanced::IDC_BEACON, QStringLiteral("10"));
+        QVERIFY(!sheet.OnOK());
+        sheet.SetActivePage(0);
+        QCOMPARE(sheet.GetActiveIndex(), 2);
+        QCOMPARE(world->messages(),
+                 QStringList(2, QStringLiteral("Please enter an integer between 20 and 1000.")));
+        QCOMPARE(StoredInt(Section("Home"), "Beacon"), 100);
+        page.setItemText(Advanced::IDC_BEACON, QStringLiteral("250"));
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredInt(Section("Home"), "Beacon"), 250);
+        QCOMPARE(StoredInt(Section("Home"), "FragThreshold"), 300);
+    }
+
+    // Mended: a value the committed profile lacks loads its new-profile default, not 0, and so does a hidden
+    // value outside its range, so the page can be left and confirmed.
+    void missingAdvancedValuesLoadTheirDefaults()
+    {
+        start();
+        CommitProfile("Home", {{"Beacon", 500}, {"RTSRetry", 0}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        const Advanced& page = sheet.m_advancedPage;
+        QCOMPARE(page.m_beacon, 500);
+        QCOMPARE(page.m_dataRetry, 8);
+        QCOMPARE(page.m_fragThreshold, 2346);
+        QCOMPARE(page.m_rtsThreshold, 2346);
+        QCOMPARE(page.m_rtsRetry, 4);
+        sheet.Create();
+        sheet.SetActivePage(2);
+        QVERIFY(sheet.OnOK());
+        QVERIFY(world->messages().isEmpty());
+        QCOMPARE(StoredInt(Section("Home"), "DataRetry"), 8);
+    }
+
+    void tabsAndHelp()
+    {
+        start();
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        QCOMPARE(sheet.host()->windowTitle(), kCaption);
+        auto* tabs = sheet.host()->findChild<QTabWidget*>();
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i)
+            titles << tabs->tabText(i);
+        QCOMPARE(titles, (QStringList{"Configuration", "Security", "Advanced Config"}));
+        QVERIFY(!sheet.isItemVisible(IDHELP));
+        QVERIFY(sheet.isItemVisible(ID_APPLY_NOW));
+        for (int page : {0, 1, 2}) {
+            sheet.SetActivePage(page);
+            QTest::keyClick(sheet.host(), Qt::Key_F1);
+            QCOMPARE(LastHelpContext(), 1030 + 10 * page);
+        }
+        QCOMPARE(k9172config::HelpContextForPage(3), 1000);
+        using testing_support::ClassControlIds;
+        using testing_support::FormControlIds;
+        QCOMPARE(FormControlIds(sheet.m_configurationPage), ClassControlIds<k9172configuration>());
+        QCOMPARE(FormControlIds(sheet.m_securityPage), ClassControlIds<k9172security>());
+        QCOMPARE(FormControlIds(sheet.m_advancedPage), ClassControlIds<CAdvanceDlg>());
+        for (const Window* page : {static_cast<const Window*>(&sheet.m_configurationPage),
+                                   static_cast<const Window*>(&sheet.m_securityPage),
+                                   static_cast<const Window*>(&sheet.m_advancedPage)}) {
+            for (int id : FormControlIds(*page))
+                QVERIFY2(!testing_support::AccessibleName(page->itemWidget(id)).isEmpty(),
+                         qPrintable(QString::number(id)));
+        }
+    }
+
+    void nameDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("empty") << ""
+                               << "Invalid ProfileName,please input again";
+        QTest::newRow("a backslash") << "Home\\Work"
+                                     << "A ProfileName may not contain a backslash (\\),please input again";
+        QTest::newRow("a control character")
+            << "Home\tWork"
+            << "A ProfileName may not contain control characters,please input again";
+        QTest::newRow("a name in the list, in another case")
+            << "OFFICE"
+            << "This ProfileName is already in use,please input another";
+    }
+
+    void nameDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        start();
+        QList<QPair<QString, QString>> boxes;
+        SetMessageBoxHook([&](const QString& text, const QString& caption, unsigned) {
+            boxes.append({text, caption});
+            return IDOK;
+        });
+        CNewProfileDlg dialog(nullptr, &world->state);
+        dialog.m_title = QStringLiteral("Rename Profile");
+        dialog.m_takenNames = QStringList{QStringLiteral("Office")};
+        const int result = testing_support::RunModal(
+            [&] { return dialog.DoModal(); }, [&] { return Running(dialog); },
+            [&] { dialog.EndDialog(IDCANCEL); },
+            [&] {
+                QCOMPARE(dialog.host()->windowTitle(), QStringLiteral("Rename Profile"));
+                auto* edit = qobject_cast<QLineEdit*>(dialog.itemWidget(CNewProfileDlg::IDC_PROFILE_NAME));
+                QCOMPARE(edit->maxLength(), 64);
+                edit->setText(typed);
+                QTest::mouseClick(dialog.itemWidget(IDOK), Qt::LeftButton);
+                QVERIFY(dialog.isCreated());
+                QCOMPARE(dialog.host()->focusWidget(), edit);
+                QCOMPARE(profiles::GetProfileString("Profile", "CurrentProfile", "<none>"),
+                         std::string("<none>"));
+                edit->setText(QStringLiteral("Office 2"));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+        QCOMPARE(result, IDOK);
+        QCOMPARE(boxes, (QList<QPair<QString, QString>>{{refusal, QStringLiteral("Rename Profile")}}));
+        QCOMPARE(dialog.m_name, QStringLiteral("Office 2"));
+        QCOMPARE(profiles::GetProfileString("Profile", "CurrentProfile", ""), std::string("Office 2"));
+    }
+
+    void nameDialogProposesTheSurveySsidAndCancelWritesNothing()
+    {
+        start();
+        world->state.surveyFlag = true;
+        world->state.surveySelection.ssid = "Millhouse";
+        CNewProfileDlg dialog(nullptr, &world->state);
+        QVERIFY(!world->state.surveyFlag);
+        dialog.m_title = QStringLiteral("Add a New Profile");
+        const int result = testing_support::RunModal(
+            [&] { return dialog.DoModal(); }, [&] { return Running(dialog); },
+            [&] { dialog.EndDialog(IDCANCEL); },
+            [&] {
+                QCOMPARE(dialog.itemText(CNewProfileDlg::IDC_PROFILE_NAME), QStringLiteral("Millhouse"));
+                QTest::keyClick(dialog.itemWidget(CNewProfileDlg::IDC_PROFILE_NAME), Qt::Key_Escape);
+            });
+        QCOMPARE(result, IDCANCEL);
+        QCOMPARE(profiles::GetProfileString("Profile", "CurrentProfile", "<none>"), std::string("<none>"));
+    }
+
+private:
+    // A fresh store; with a region, the simulated adapter answers the region query with it.
+    void start(int region = -1)
+    {
+        world = std::make_unique<testing_support::ProfileWorld>(region);
+        QVERIFY(world->ready());
+    }
+
+    std::unique_ptr<testing_support::ProfileWorld> world;
+};
+
+QTEST_MAIN(ProfileSheetTest)
+#include "profile_sheet_test.moc"
