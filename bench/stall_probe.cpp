@@ -2,42 +2,13 @@
 // waits out its survey delay, while the adapter returns and its settings are applied again, and while the
 // driver does not answer at all.
 
+#include "bench/lateness.h"
 #include "tests/support/sheet_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-// Runs the event loop for `milliseconds` after `action`, returning the probe's worst lateness in ms.
-double WorstLateness(const std::function<void()>& action, int milliseconds)
-{
-    constexpr int kProbeMs = 5;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last - kProbeMs * 1000000LL);
-        last = now;
-    });
-    clock.start();
-    probe.start(kProbeMs);
-    QTimer::singleShot(0, action);
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-    return static_cast<double>(worst) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

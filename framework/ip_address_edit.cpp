@@ -31,6 +31,8 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
             emit edited();
         });
     }
+    // Focus given to the control goes where typing can begin.
+    setFocusProxy(m_fields[0]);
 }
 
 int IpAddressEdit::address(uint32_t* address) const

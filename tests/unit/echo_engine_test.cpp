@@ -4,7 +4,7 @@
 #include "echo/echo_worker.h"
 #include "platform/byte_order.h"
 #include "platform/icmp_socket.h"
-#include "tests/unit/private_network.h"
+#include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/unit/private_network.h"
+#include "tests/support/private_network.h"
 
 #include "echo/echo_packet.h"
 #include "platform/byte_order.h"

@@ -1,0 +1,328 @@
+// The Link Test page of the real main sheet, connected to the simulated adapter, sending real echo requests
+// in a network namespace of the test's own in which only loopback is up. Requests go to 127.0.0.1 only.
+
+#include "framework/ip_address_edit.h"
+#include "gui/main_sheet.h"
+#include "tests/support/private_network.h"
+#include "tests/support/sheet_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+using namespace framework;
+using namespace std::chrono_literals;
+using Page = k9172linktest;
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kContinuous = 5;
+
+// Set in main, before any thread starts: empty when the process is in its private network.
+QString g_noPrivateNetwork;
+
+bool IgnoreEchoRequests(bool ignore)
+{
+    return testing_support::WriteSysctl("net/ipv4/icmp_echo_ignore_all", ignore ? "1" : "0");
+}
+
+} // namespace
+
+class LinkTestPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!g_noPrivateNetwork.isEmpty())
+            QSKIP(qPrintable(g_noPrivateNetwork));
+        testing_support::FailOnControlWarnings();
+        QVERIFY(IgnoreEchoRequests(false));
+        fixture = std::make_unique<testing_support::SheetFixture>();
+        QVERIFY(fixture->sim()->ready());
+        sniffer = std::make_unique<testing_support::RequestSniffer>();
+        QVERIFY(sniffer->Open());
+    }
+
+    void cleanup()
+    {
+        fixture.reset();
+        sniffer.reset();
+        testing_support::SetNetRaw(true);
+    }
+
+    void everyControlIsNamedAndReachedByKeyboard()
+    {
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        for (int id : Page::kControls) {
+            QWidget* control = page.itemWidget(id);
+            QVERIFY2(!testing_support::AccessibleName(control).isEmpty(), qPrintable(QString::number(id)));
+            // The up-downs step from their fields' Up and Down keys; the address takes the focus in its
+            // fields.
+            if (id != Page::IDC_PROGRESS && id != Page::IDC_HOST_ADDRESS &&
+                id != Page::IDC_PACKET_SIZE_SPIN && id != Page::IDC_PACKET_COUNT_SPIN)
+                QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(QString::number(id)));
+        }
+        // The start gives the fields their defaults and the test count its rows.
+        QCOMPARE(page.itemText(Page::IDC_PACKET_SIZE), QStringLiteral("32"));
+        QCOMPARE(page.itemText(Page::IDC_PACKET_COUNT), QStringLiteral("1"));
+        QCOMPARE(page.itemCount(Page::IDC_TEST_COUNT), 6);
+        QCOMPARE(page.itemString(Page::IDC_TEST_COUNT, kContinuous), QStringLiteral("continuous"));
+        QCOMPARE(page.itemText(Page::IDC_TEST_COUNT), QStringLiteral("1"));
+        QVERIFY(page.isItemEnabled(Page::IDC_PACKET_SIZE_SPIN));
+    }
+
+    void aTestRunsToItsEnd_data()
+    {
+        QTest::addColumn<bool>("ignoreEcho");
+        QTest::addColumn<int>("packets");
+        QTest::addColumn<int>("testCount");
+        QTest::addColumn<QString>("cycles");
+        QTest::addColumn<QStringList>("packetTexts"); // sent, received, lost
+        QTest::addColumn<QString>("timeouts");
+        QTest::addColumn<QStringList>("timingPatterns"); // minimum, maximum, average
+        const QString fewMs = QStringLiteral("Less than 1 ms|\\d+  ms");
+        QTest::newRow("loopback answers 3 packets x 5")
+            << false << 3 << 1 << "5" << QStringList{"15  packets", "15  packets", "0  packets"} << "0%"
+            << QStringList{fewMs, QStringLiteral("\\d+  ms"), fewMs};
+        QTest::newRow("echo ignored: every packet times out")
+            << true << 2 << 0 << "1" << QStringList{"2  packets", "0  packets", "2  packets"} << "100%"
+            << QStringList{"Less than 1 ms", "0  ms", "0"};
+    }
+
+    void aTestRunsToItsEnd()
+    {
+        QFETCH(bool, ignoreEcho);
+        QFETCH(int, packets);
+        QFETCH(int, testCount);
+        QFETCH(QString, cycles);
+        QFETCH(QStringList, packetTexts);
+        QFETCH(QString, timeouts);
+        QFETCH(QStringList, timingPatterns);
+        QVERIFY(IgnoreEchoRequests(ignoreEcho));
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, QString::number(packets), testCount);
+        clickStart(page);
+        QCOMPARE(page.itemText(Page::IDC_START_TEST), QStringLiteral("Stop Test"));
+        QVERIFY(page.isItemEnabled(Page::IDC_START_TEST));
+        for (int id : {Page::IDC_HOST_ADDRESS, Page::IDC_PACKET_SIZE, Page::IDC_PACKET_SIZE_SPIN,
+                       Page::IDC_PACKET_COUNT, Page::IDC_PACKET_COUNT_SPIN, Page::IDC_TEST_COUNT})
+            QVERIFY2(!page.isItemEnabled(id), qPrintable(QString::number(id)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 30000);
+        QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), cycles);
+        QCOMPARE(packetTexts, (QStringList{page.itemText(Page::IDC_SENT), page.itemText(Page::IDC_RECEIVED),
+                                           page.itemText(Page::IDC_LOST)}));
+        QCOMPARE(page.itemText(Page::IDC_TIMEOUTS), timeouts);
+        const int timing[] = {Page::IDC_MINIMUM, Page::IDC_MAXIMUM, Page::IDC_AVERAGE};
+        for (int i = 0; i < 3; ++i) {
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(timingPatterns[i]));
+            QVERIFY2(pattern.match(page.itemText(timing[i])).hasMatch(),
+                     qPrintable(page.itemText(timing[i])));
+        }
+        QCOMPARE(page.position(Page::IDC_PROGRESS), 100);
+        QCOMPARE(sniffer->WaitForRequests(packetTexts[0].split(' ').first().toInt() + 1, 200ms),
+                 packetTexts[0].split(' ').first().toInt());
+        QVERIFY(!page.TestRunning());
+        QVERIFY(page.isItemEnabled(Page::IDC_PACKET_SIZE));
+        QVERIFY(fixture->messages.isEmpty());
+
+        // The host stays for the next test, and the statistics can be copied from the keyboard.
+        uint32_t address = 0;
+        QCOMPARE(page.address(Page::IDC_HOST_ADDRESS, &address), 4);
+        QCOMPARE(address, kLoopback);
+        QWidget* sent = page.itemWidget(Page::IDC_SENT);
+        sent->setFocus();
+        QTest::keyClick(sent, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(sent, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), packetTexts[0]);
+    }
+
+    void stopInCycleTwoOfFive()
+    {
+        QVERIFY(IgnoreEchoRequests(true));
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, QStringLiteral("2"), 1);
+        clickStart(page);
+        // The third request is the first of cycle 2: the first cycle has been counted and shown by then.
+        QTRY_COMPARE_WITH_TIMEOUT(sniffer->WaitForRequests(3, 10ms), 3, 10000);
+        QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), QStringLiteral("1"));
+        QCOMPARE(statistics(page),
+                 (QStringList{"Less than 1 ms", "0 ms", "0", "100%", "2 packets", "0 packets", "2 packets"}));
+        QCOMPARE(page.position(Page::IDC_PROGRESS), 20);
+        QVERIFY(page.TestRunning());
+
+        clickStart(page);
+        QVERIFY(!page.TestRunning());
+        QVERIFY(!page.isItemEnabled(Page::IDC_START_TEST)); // until the packet in flight has reported
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
+        QCOMPARE(statistics(page), (QStringList{"Less than 1 ms", "0  ms", "0", "100%", "3  packets",
+                                                "0  packets", "3  packets"}));
+        QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), QStringLiteral("1"));
+        QCOMPARE(page.position(Page::IDC_PROGRESS), 100);
+        QVERIFY(page.isItemEnabled(Page::IDC_START_TEST));
+        QCOMPARE(sniffer->WaitForRequests(4, 300ms), 3);
+
+        // The next test counts its cycles and packets from 0.
+        QVERIFY(IgnoreEchoRequests(false));
+        enterTest(page, QStringLiteral("1"), 1);
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
+        QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), QStringLiteral("5"));
+        QCOMPARE(page.itemText(Page::IDC_SENT), QStringLiteral("5  packets"));
+        QCOMPARE(page.itemText(Page::IDC_RECEIVED), QStringLiteral("5  packets"));
+        QCOMPARE(page.itemText(Page::IDC_TIMEOUTS), QStringLiteral("0%"));
+    }
+
+    void refusedValuesStartNoTest_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("packets");
+        QTest::addColumn<int>("addressFields");
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<int>("focus");
+        const QString sizeRange = QStringLiteral("Please enter an integer between 32 and 65500.");
+        const QString invalid = QStringLiteral("IP Address is invalid");
+        QTest::newRow("packet size 20") << "20"
+                                        << "1" << 4 << QStringList{sizeRange} << int{Page::IDC_PACKET_SIZE};
+        QTest::newRow("packet size 65501")
+            << "65501"
+            << "1" << 4 << QStringList{sizeRange} << int{Page::IDC_PACKET_SIZE};
+        QTest::newRow("101 packets") << "32"
+                                     << "101" << 4
+                                     << QStringList{QStringLiteral(
+                                            "Please enter an integer between 1 and 100.")}
+                                     << int{Page::IDC_PACKET_COUNT};
+        QTest::newRow("packet size not a number")
+            << "3x"
+            << "1" << 4 << QStringList{QStringLiteral("Please enter an integer.")}
+            << int{Page::IDC_PACKET_SIZE};
+        QTest::newRow("last address field empty")
+            << "32"
+            << "1" << 3 << QStringList{invalid} << int{Page::IDC_HOST_ADDRESS};
+        QTest::newRow("no address, and size 20")
+            << "20"
+            << "1" << 0 << QStringList{sizeRange, invalid} << int{Page::IDC_HOST_ADDRESS};
+    }
+
+    void refusedValuesStartNoTest()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, packets);
+        QFETCH(int, addressFields);
+        QFETCH(QStringList, prompts);
+        QFETCH(int, focus);
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, packets, kContinuous);
+        page.setItemText(Page::IDC_PACKET_SIZE, size);
+        auto* address = qobject_cast<IpAddressEdit*>(page.itemWidget(Page::IDC_HOST_ADDRESS));
+        for (int field = addressFields; field < 4; ++field)
+            address->field(field)->clear();
+        clickStart(page);
+        QCOMPARE(fixture->messages, prompts);
+        QWidget* focused = page.host()->window()->focusWidget();
+        // Where typing goes on: the field at fault, or a field of the address.
+        QVERIFY(qobject_cast<QLineEdit*>(focused));
+        QVERIFY(page.itemWidget(focus) == focused || page.itemWidget(focus)->isAncestorOf(focused));
+        QCOMPARE(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"));
+        QVERIFY(!page.TestRunning());
+        QCOMPARE(page.itemText(Page::IDC_SENT), QString());
+        QCOMPARE(sniffer->WaitForRequests(1, 200ms), 0);
+    }
+
+    void withoutAnIcmpSocketTheTestEndsAndSaysWhy()
+    {
+        // The worker's thread starts with the page, and keeps the capabilities it started with.
+        QVERIFY(testing_support::SetNetRaw(false));
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        QVERIFY(testing_support::SetNetRaw(true));
+        enterTest(page, QStringLiteral("5"), kContinuous);
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
+        QCOMPARE(fixture->messages.size(), 1);
+        QVERIFY2(fixture->messages[0].contains(QLatin1String("net.ipv4.ping_group_range")) &&
+                     fixture->messages[0].contains(QLatin1String("cap_net_raw")),
+                 qPrintable(fixture->messages[0]));
+        QVERIFY(!page.TestRunning());
+        QCOMPARE(page.itemText(Page::IDC_SENT), QStringLiteral("0  packets"));
+        QCOMPARE(sniffer->WaitForRequests(1, 200ms), 0);
+        QCOMPARE(fixture->messages.size(), 1);
+    }
+
+    void closingDuringATestEndsItsPackets()
+    {
+        QVERIFY(IgnoreEchoRequests(true));
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, QStringLiteral("100"), kContinuous);
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(sniffer->WaitForRequests(1, 10ms), 1, 10000);
+        fixture.reset();
+        QCoreApplication::processEvents();
+        // The packet in flight would have timed out after a second, and the cycle gone on.
+        QCOMPARE(sniffer->WaitForRequests(2, 1500ms), 1);
+    }
+
+private:
+    // The main sheet, connected, on the Link Test tab.
+    bool openPage()
+    {
+        CK9172uiDlg& sheet = fixture->MakeSheet();
+        if (!fixture->Settle())
+            return false;
+        sheet.SetActivePage(3);
+        return sheet.m_linkTestPage.isCreated();
+    }
+    Page& linkTest() { return fixture->sheet().m_linkTestPage; }
+
+    // Packets of 32 bytes to 127.0.0.1, in the row of the test count list given.
+    static void enterTest(Page& page, const QString& packets, int testCount)
+    {
+        page.setItemText(Page::IDC_PACKET_SIZE, QStringLiteral("32"));
+        page.setItemText(Page::IDC_PACKET_COUNT, packets);
+        page.setCurrentSelection(Page::IDC_TEST_COUNT, testCount);
+        page.setAddress(Page::IDC_HOST_ADDRESS, kLoopback);
+    }
+
+    static void clickStart(Page& page)
+    {
+        QTest::mouseClick(page.itemWidget(Page::IDC_START_TEST), Qt::LeftButton);
+    }
+
+    // Minimum, maximum, average, timeout, sent, received, lost.
+    static QStringList statistics(const Page& page)
+    {
+        QStringList texts;
+        for (int id : {Page::IDC_MINIMUM, Page::IDC_MAXIMUM, Page::IDC_AVERAGE, Page::IDC_TIMEOUTS,
+                       Page::IDC_SENT, Page::IDC_RECEIVED, Page::IDC_LOST})
+            texts << page.itemText(id);
+        return texts;
+    }
+
+    std::unique_ptr<testing_support::SheetFixture> fixture;
+    std::unique_ptr<testing_support::RequestSniffer> sniffer; // made inside the namespace
+};
+
+int main(int argc, char** argv)
+{
+    // A user namespace, where one is needed, can only be entered while the process has one thread.
+    g_noPrivateNetwork = QString::fromStdString(testing_support::EnterPrivateNetwork());
+    QApplication app(argc, argv);
+    LinkTestPageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "link_test_page_test.moc"
