@@ -17,6 +17,7 @@
 #include <memory>
 
 class QTimer;
+class QTreeWidget;
 #include <QWidget>
 
 namespace framework {
@@ -150,6 +151,7 @@ protected:
 private:
     class FocusWatch;
     QWidget* findItem(int id) const;
+    void watchListView(int id, QTreeWidget* view);
     void connectNotifications(int id, QWidget* widget);
 
     QPointer<QWidget> m_host;

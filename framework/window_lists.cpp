@@ -1,0 +1,344 @@
+// The window base's lists, list views, ranges and addresses: combo and list boxes, list-view columns, rows
+// and their clicks, progress bars and up-downs, IP address controls.
+
+#include "framework/window.h"
+
+#include "framework/control_ids.h"
+#include "framework/ip_address_edit.h"
+#include "framework/up_down.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+namespace framework {
+
+// A list view's clicks and Enter key, with where the pointer was, as the list view's notifications.
+class Window::ListViewEvents final : public QObject
+{
+public:
+    ListViewEvents(Window* window, int id, QObject* parent) : QObject(parent), m_window(window), m_id(id) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            m_window->m_messagePos = mouse->globalPosition().toPoint();
+            notify(event->type() == QEvent::MouseButtonDblClick ? NM_DBLCLK : NM_CLICK);
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                notify(NM_RETURN);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // After the event is done with: a handler may run a modal window.
+    void notify(int notification)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, notification] { m_window->OnCommand(m_id, notification); }, Qt::QueuedConnection);
+    }
+
+    Window* m_window;
+    int m_id;
+};
+
+void Window::watchListView(int id, QTreeWidget* view)
+{
+    auto* events = new ListViewEvents(this, id, view);
+    view->viewport()->installEventFilter(events);
+    view->installEventFilter(events);
+}
+
+void Window::resetContent(int id)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        combo->clear();
+    else if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        list->clear();
+    else
+        unsupported(id, "resetContent");
+}
+
+int Window::addString(int id, const QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
+        int at = combo->count();
+        if (combo->property(kSortedProperty).toBool()) {
+            // After the items that sort before it or equal to it.
+            at = 0;
+            while (at < combo->count() && combo->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
+                ++at;
+        }
+        const bool unselected = combo->currentIndex() < 0;
+        combo->insertItem(at, text);
+        // An item added to an empty combo box does not become its selection.
+        if (unselected)
+            combo->setCurrentIndex(-1);
+        return at;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(item(id))) {
+        list->addItem(text);
+        return list->count() - 1;
+    }
+    unsupported(id, "addString");
+    return -1;
+}
+
+void Window::deleteString(int id, int index)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
+        const bool selected = combo->currentIndex() == index;
+        combo->removeItem(index);
+        if (selected)
+            combo->setCurrentIndex(-1);
+    } else if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        delete list->takeItem(index);
+    else
+        unsupported(id, "deleteString");
+}
+
+int Window::itemCount(int id) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        return list->count();
+    unsupported(id, "itemCount");
+    return 0;
+}
+
+int Window::currentSelection(int id) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        return list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+    unsupported(id, "currentSelection");
+    return -1;
+}
+
+void Window::setCurrentSelection(int id, int index)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) {
+        combo->setCurrentIndex(index);
+    } else if (auto* list = qobject_cast<QListWidget*>(item(id))) {
+        list->setCurrentRow(index);
+        if (index < 0)
+            list->clearSelection();
+    } else {
+        unsupported(id, "setCurrentSelection");
+    }
+}
+
+QString Window::itemString(int id, int index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(item(id)))
+        return combo->itemText(index);
+    if (auto* list = qobject_cast<QListWidget*>(item(id)))
+        return list->item(index) ? list->item(index)->text() : QString();
+    unsupported(id, "itemString");
+    return {};
+}
+
+int Window::findStringExact(int id, const QString& text) const
+{
+    for (int i = 0, n = itemCount(id); i < n; ++i) {
+        if (itemString(id, i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Window::insertColumn(int id, int column, const QString& title, int width, bool centred)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        return unsupported(id, "insertColumn");
+    QStringList titles;
+    for (int i = 0; i < view->columnCount(); ++i)
+        titles << view->headerItem()->text(i);
+    const int at = qBound(0, column, static_cast<int>(titles.size()));
+    titles.insert(at, title);
+    view->setColumnCount(static_cast<int>(titles.size()));
+    view->setHeaderLabels(titles);
+    view->setColumnWidth(at, width);
+    if (centred)
+        view->headerItem()->setTextAlignment(at, Qt::AlignCenter);
+}
+
+int Window::insertRow(int id, int row, const QString& text)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view) {
+        unsupported(id, "insertRow");
+        return -1;
+    }
+    const int at = qBound(0, row, view->topLevelItemCount());
+    auto* entry = new QTreeWidgetItem(QStringList{text});
+    for (int column = 0; column < view->columnCount(); ++column) {
+        if (view->headerItem()->textAlignment(column) & Qt::AlignHCenter)
+            entry->setTextAlignment(column, Qt::AlignCenter);
+    }
+    view->insertTopLevelItem(at, entry);
+    return at;
+}
+
+void Window::setRowText(int id, int row, int column, const QString& text)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "setRowText");
+    else if (QTreeWidgetItem* entry = view->topLevelItem(row))
+        entry->setText(column, text);
+}
+
+QString Window::rowText(int id, int row, int column) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "rowText");
+    return view && view->topLevelItem(row) ? view->topLevelItem(row)->text(column) : QString();
+}
+
+int Window::rowCount(int id) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "rowCount");
+    return view ? view->topLevelItemCount() : 0;
+}
+
+void Window::deleteAllRows(int id)
+{
+    if (auto* view = qobject_cast<QTreeWidget*>(item(id)))
+        view->clear();
+    else
+        unsupported(id, "deleteAllRows");
+}
+
+int Window::selectedRow(int id) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        unsupported(id, "selectedRow");
+    if (!view || view->selectedItems().isEmpty())
+        return -1;
+    return view->indexOfTopLevelItem(view->selectedItems().first());
+}
+
+void Window::selectRow(int id, int row)
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view)
+        return unsupported(id, "selectRow");
+    view->clearSelection();
+    if (QTreeWidgetItem* entry = view->topLevelItem(row)) {
+        entry->setSelected(true);
+        view->setCurrentItem(entry);
+    }
+}
+
+int Window::rowAt(int id, const QPoint& screenPosition) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view) {
+        unsupported(id, "rowAt");
+        return -1;
+    }
+    QTreeWidgetItem* entry = view->itemAt(view->viewport()->mapFromGlobal(screenPosition));
+    return entry ? view->indexOfTopLevelItem(entry) : -1;
+}
+
+int Window::currentRow(int id) const
+{
+    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    if (!view) {
+        unsupported(id, "currentRow");
+        return -1;
+    }
+    return view->currentItem() ? view->indexOfTopLevelItem(view->currentItem()) : -1;
+}
+
+void Window::setRange(int id, int low, int high)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
+        bar->setRange(low, high);
+    else if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
+        spin->setRange(qMin(low, high), qMax(low, high));
+    else if (auto* upDown = qobject_cast<UpDown*>(item(id)))
+        upDown->setRange(low, high);
+    else
+        unsupported(id, "setRange");
+}
+
+void Window::setPosition(int id, int position)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(item(id))) {
+        if (bar->value() != position)
+            bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
+    } else if (auto* spin = qobject_cast<QSpinBox*>(item(id))) {
+        spin->setValue(position);
+    } else if (auto* upDown = qobject_cast<UpDown*>(item(id))) {
+        upDown->setPosition(position);
+    } else {
+        unsupported(id, "setPosition");
+    }
+}
+
+int Window::position(int id) const
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
+        return bar->value();
+    if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
+        return spin->value();
+    if (auto* upDown = qobject_cast<UpDown*>(item(id)))
+        return upDown->position();
+    unsupported(id, "position");
+    return 0;
+}
+
+int Window::address(int id, uint32_t* address) const
+{
+    *address = 0;
+    auto* edit = qobject_cast<IpAddressEdit*>(item(id));
+    if (!edit)
+        unsupported(id, "address");
+    return edit ? edit->address(address) : 0;
+}
+
+void Window::setAddress(int id, uint32_t address)
+{
+    if (auto* edit = qobject_cast<IpAddressEdit*>(item(id)))
+        edit->setAddress(address);
+    else
+        unsupported(id, "setAddress");
+}
+
+void Window::clearAddress(int id)
+{
+    if (auto* edit = qobject_cast<IpAddressEdit*>(item(id)))
+        edit->clear();
+    else
+        unsupported(id, "clearAddress");
+}
+
+} // namespace framework
