@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# The real utility under Xvfb against the simulated adapter, driven as a user would: on the Site Survey tab
+# Search is pressed and the WEP network "Millhouse" is double-clicked; the proposed name is accepted, the
+# notice that a WEP key is needed is dismissed, its 40-bit hexadecimal key is typed on the Security page and
+# the adapter joins it without a key error. Picking it again activates the saved profile with no dialog.
+# The store is read back with k9172reg, the adapter's state and commands with k9172sim.
+#
+# usage: survey_e2e.sh K9172UI K9172SIM K9172REG WORLD OUTPUT_DIR
+set -uo pipefail
+
+if [ -z "${K9172_E2E_INNER:-}" ]; then
+    ui=$1 sim=$2 reg=$3 world=$4 out=$5
+    mkdir -p "$out"
+    work=$(mktemp -d)
+    number=$((100 + ($$ + 97) % 400))
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+    display=":$number"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    # A session bus of its own carries the accessibility bus, through which the controls are found.
+    DISPLAY=$display K9172_E2E_INNER=1 K9172_RUNTIME_DIR=$work/run K9172_USER_HIVE=$work/user/user.hive \
+        K9172_MACHINE_HIVE=$work/machine/machine.hive XDG_RUNTIME_DIR=$work \
+        dbus-run-session -- bash "$0" "$ui" "$sim" "$reg" "$world" "$out"
+    exit $?
+fi
+
+ui=$1 sim=$2 reg=$3 world=$4 out=$5
+passed=0 failed=0
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
+trap cleanup EXIT
+
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "ok - $what"; passed=$((passed + 1)); else echo "not ok - $what"; failed=$((failed + 1)); fi
+}
+within() { # seconds, command...
+    local end=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+shot() { import -window root "$out/$1.png" 2>/dev/null; }
+
+# There is no window manager: the newest window of that title gets the keyboard, as a desktop would give it.
+window_with() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1; }
+focus_window() {
+    local id
+    id=$(window_with "$1") && [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
+no_window() { [ -z "$(window_with "$1")" ]; }
+never_within() { ! within "$@"; }
+
+# Where the user sees the shown control of this role and accessible name in k9172ui: prints the centre of
+# each one asked for, in order, and fails when one is missing. "enabled:ROLE" asks for an enabled one. The
+# controls are looked up in the order given, within one run.
+find_controls() {
+    QT_ACCESSIBILITY=1 /usr/bin/python3 - "$@" <<'PY'
+import sys
+
+import pyatspi
+
+
+def find(node, role, name, enabled):
+    try:
+        state = node.getState()
+        if (node.getRoleName() == role and node.name == name and state.contains(pyatspi.STATE_SHOWING)
+                and (not enabled or state.contains(pyatspi.STATE_ENABLED))):
+            return node
+        for i in range(node.childCount):
+            found = find(node.getChildAtIndex(i), role, name, enabled)
+            if found is not None:
+                return found
+    except Exception:
+        pass
+    return None
+
+
+desktop = pyatspi.Registry.getDesktop(0)
+apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+apps = [app for app in apps if app is not None and app.name == "k9172ui"]
+wanted = sys.argv[1:]
+for role, name in zip(wanted[::2], wanted[1::2]):
+    enabled = role.startswith("enabled:")
+    role = role.removeprefix("enabled:")
+    found = next((node for node in (find(app, role, name, enabled) for app in apps) if node is not None), None)
+    if found is None:
+        sys.exit(1)
+    box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print(box.x + box.width // 2, box.y + box.height // 2)
+PY
+}
+shows() { find_controls "$@" >/dev/null; }
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
+double_click_at() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; }
+# Search and Select are greyed while a survey runs, and the list is emptied and filled again after it: the
+# list is there for the user once Search is enabled and the network's row is shown.
+survey_listed() { shows "enabled:push button" Search "table cell" Millhouse; }
+
+# One reading of the adapter's status: joined to Millhouse, and no WEP key error.
+joined_millhouse() {
+    "$sim" status | /usr/bin/python3 -c '
+import json, sys
+status = json.load(sys.stdin)
+sys.exit(not (status["connection_state"] == 15 and status["ssid"] == "Millhouse"
+              and status["bssid"] == "00:50:18:2a:22:02" and status["wep_key_error"] is False))'
+}
+# The simulator's log has one JSON object per line; "seq" numbers the lines.
+last_seq() { "$sim" log | /usr/bin/python3 -c "import json, sys; print(max([0] + [json.loads(l)['seq'] for l in sys.stdin]))"; }
+sets_after() { # command name, sequence number: how many sets of that command the adapter got after it
+    "$sim" log | /usr/bin/python3 -c "
+import json, sys
+print(sum(1 for line in sys.stdin for entry in [json.loads(line)]
+          if entry.get('ioctl') == 'SET' and entry.get('name') == sys.argv[1] and entry['seq'] > int(sys.argv[2])))
+" "$1" "$2"
+}
+sets_after_at_least() { [ "$(sets_after "$1" "$2")" -ge "$3" ]; }
+
+store() { "$reg" dump 'HKCU\software\Orvex Wireless\k9172ui\Profile' >"$out/store.json" 2>&1; }
+# A value of the store's dump, by section and name: a text, or a number in decimal. The dump has one JSON
+# object per value, its data in hexadecimal.
+stored() {
+    store
+    /usr/bin/python3 - "$out/store.json" "$1" "$2" <<'PY'
+import json, sys
+path, section, name = sys.argv[1], "\\" + sys.argv[2].lower(), sys.argv[3].lower()
+for line in open(path):
+    entry = json.loads(line)
+    if entry["key"].lower().endswith(section) and entry["name"].lower() == name:
+        data = bytes.fromhex(entry["data"])
+        if entry["type"] == "REG_DWORD":
+            print(int.from_bytes(data, "little"))
+        else:
+            print(data.rstrip(b"\0").decode())
+        break
+PY
+}
+is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
+
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=($!)
+"$sim" run --world "$world" --scan-ms 0 >"$out/sim.out" 2>&1 &
+pids+=($!)
+within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
+
+"$ui" s >"$out/ui.out" 2>&1 &
+uipid=$!
+pids+=($uipid)
+title="Orvex K9172A Windows Configuration Utility"
+check "the window shows" within 15 focus_window "$title"
+sleep 2
+
+# Status, Profile Setting, then Site Survey.
+keys ctrl+Tab ctrl+Tab
+# The page surveys once when it first shows; Search is pressed on the list that survey left, so that the
+# list filled afterwards is the one Search asked for.
+check "the Site Survey tab lists the networks" within 20 survey_listed
+before_search=$(last_seq)
+read -r x y < <(find_controls "push button" Search)
+click_at "$x" "$y"
+check "Search makes the adapter scan" within 10 sets_after_at_least CMD_SCAN "$before_search" 1
+check "the list shows Millhouse after the survey" within 20 survey_listed
+shot e2e-survey-list
+
+# The first pick: the name dialog, the notice about the key, then the profile sheet.
+before_pick=$(last_seq)
+read -r x y < <(find_controls "table cell" Millhouse)
+double_click_at "$x" "$y"
+check "a double click asks for a name" within 10 focus_window "Add a New Profile"
+shot e2e-survey-name
+keys Return
+check "the name dialog closes" within 10 no_window "Add a New Profile"
+check "a WEP network asks for its key first" \
+    within 10 shows label $'WEP Key is required!\nPlease have your WEP key ready.'
+within 10 focus_window k9172ui
+shot e2e-survey-wep-notice
+keys Return
+check "the profile sheet opens" within 10 focus_window "Profile Setting"
+# Security: encryption is already on for a WEP network; key 1 is the default key, hexadecimal and 40-bit.
+keys ctrl+Tab alt+1 Tab
+type_text 1a2b3c4d5e
+shot e2e-survey-sheet
+keys Return
+check "the sheet closes" within 10 no_window "Profile Setting"
+check "the adapter joins Millhouse without a key error" within 20 joined_millhouse
+check "the store lists the profile" is_stored 'Profile' 'Profile#0' Millhouse
+check "it is the only one" is_stored 'Profile' Entries 1
+check "it is the active profile" is_stored 'Profile' ActiveProfile Millhouse
+check "it is committed" is_stored 'Profile\Millhouse' valid 1
+check "its SSID is the network's" is_stored 'Profile\Millhouse' SSID Millhouse
+check "its encryption is on" is_stored 'Profile\Millhouse' SecurityEnable 1
+check "its key is stored as typed" is_stored 'Profile\Millhouse' Key1 1a2b3c4d5e
+shot e2e-survey-joined
+
+# Joining a network of another name makes the utility send the profile once more on a later tick; that
+# second join is awaited, so that it is not taken for the second pick's.
+within 15 sets_after_at_least CMD_APPLY "$before_pick" 2
+check "the adapter stays on Millhouse" within 20 joined_millhouse
+
+# The second pick: the committed profile is activated as it is.
+check "the list still shows Millhouse" within 20 survey_listed
+before_again=$(last_seq)
+read -r x y < <(find_controls "table cell" Millhouse)
+double_click_at "$x" "$y"
+check "picking it again applies the profile" within 10 sets_after_at_least CMD_APPLY "$before_again" 1
+check "no name dialog shows" never_within 3 focus_window "Add a New Profile"
+check "no profile sheet shows" no_window "Profile Setting"
+check "no notice shows" no_window k9172ui
+shot e2e-survey-picked-again
+check "the adapter joins Millhouse again without a key error" within 20 joined_millhouse
+check "the profile was applied once" [ "$(sets_after CMD_APPLY "$before_again")" = 1 ]
+check "the store still lists one profile" is_stored 'Profile' Entries 1
+check "it is still active" is_stored 'Profile' ActiveProfile Millhouse
+check "it is still committed" is_stored 'Profile\Millhouse' valid 1
+
+"$ui" r
+check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
+
+if [ "$failed" -ne 0 ]; then
+    { "$sim" status; "$sim" log | tail -40; cat "$out/store.json"; xwininfo -root -tree; } >"$out/failure.txt" 2>&1
+fi
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
