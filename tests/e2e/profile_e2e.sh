@@ -7,47 +7,17 @@
 # usage: profile_e2e.sh K9172UI K9172SIM K9172REG WORLD OUTPUT_DIR
 set -uo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
 if [ -z "${K9172_E2E_INNER:-}" ]; then
-    ui=$1 sim=$2 reg=$3 world=$4 out=$5
-    mkdir -p "$out"
-    work=$(mktemp -d)
-    display=":$((100 + ($$ + 211) % 400))"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-    for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    DISPLAY=$display K9172_E2E_INNER=1 K9172_RUNTIME_DIR=$work/run K9172_USER_HIVE=$work/user/user.hive \
-        K9172_MACHINE_HIVE=$work/machine/machine.hive XDG_RUNTIME_DIR=$work \
-        dbus-run-session -- bash "$0" "$ui" "$sim" "$reg" "$world" "$out"
+    e2e_under_display "$0" "$@"
     exit $?
 fi
 
 ui=$1 sim=$2 reg=$3 world=$4 out=$5
-passed=0 failed=0
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
-trap cleanup EXIT
+trap e2e_cleanup EXIT
 
-check() { # description, command...
-    local what=$1; shift
-    if "$@"; then echo "ok - $what"; passed=$((passed + 1)); else echo "not ok - $what"; failed=$((failed + 1)); fi
-}
-within() { # seconds, command...
-    local seconds=$1; shift
-    for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
-    return 1
-}
-shot() { import -window root "$out/$1.png" 2>/dev/null; }
-
-# There is no window manager: the newest window of that title gets the keyboard, as a desktop would give it.
-window_with() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1; }
-focus_window() {
-    local id
-    id=$(window_with "$1") && [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
-}
-keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
-type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
-no_window() { [ -z "$(window_with "$1")" ]; }
 
 sim_field() { "$sim" status | python3 -c "import json, sys; print(json.load(sys.stdin)['$1'])"; }
 joined_millhouse() {

@@ -1,0 +1,55 @@
+# What the end-to-end scripts share: a display and a session bus of their own, checks, waits and pictures.
+# A script sources this, then starts with `e2e_under_display "$0" "$@"` unless it already runs inside.
+
+# Runs the script again under an Xvfb display and a session bus (which carries the accessibility bus), with
+# fresh hives and runtime folder; the output folder is the script's last argument.
+e2e_under_display() { # script, arguments...
+    local script=$1
+    shift
+    local out=${!#} work number display xvfb status
+    mkdir -p "$out"
+    work=$(mktemp -d)
+    number=$((100 + ($$ + RANDOM) % 400))
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+    display=":$number"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=$display K9172_E2E_INNER=1 K9172_RUNTIME_DIR=$work/run K9172_USER_HIVE=$work/user/user.hive \
+        K9172_MACHINE_HIVE=$work/machine/machine.hive XDG_RUNTIME_DIR=$work \
+        dbus-run-session -- bash "$script" "$@"
+    status=$?
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+    return $status
+}
+
+passed=0 failed=0
+pids=()
+e2e_cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
+
+check() { # description, command...
+    local what=$1
+    shift
+    if "$@"; then echo "ok - $what"; passed=$((passed + 1)); else echo "not ok - $what"; failed=$((failed + 1)); fi
+}
+within() { # seconds, command...: retries the command until it succeeds or the time is up
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+shot() { import -window root "$out/$1.png" 2>/dev/null; }
+
+# There is no window manager: the newest window of that title gets the keyboard, as a desktop would give it.
+window_with() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1; }
+focus_window() {
+    local id
+    id=$(window_with "$1") && [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
+no_window() { [ -z "$(window_with "$1")" ]; }
