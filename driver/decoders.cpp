@@ -60,4 +60,24 @@ std::string RateText(uint16_t rate)
     return "AutoRate";
 }
 
+uint16_t RegionCode(const DriverCommandBlock& reply)
+{
+    return reply.u16(0);
+}
+
+std::optional<ChannelRange> RegionChannels(uint16_t regionCode)
+{
+    static constexpr std::array<ChannelRange, 6> kRegions{{
+        {1, 11, 6},  // FCC/IC
+        {1, 13, 6},  // ETSI
+        {10, 11, 0}, // Spain
+        {10, 13, 0}, // France
+        {14, 14, 0}, // MKK
+        {1, 14, 6},  // ARIB
+    }};
+    if (regionCode == 0 || regionCode > kRegions.size())
+        return std::nullopt;
+    return kRegions[regionCode - 1U];
+}
+
 } // namespace driver

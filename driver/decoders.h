@@ -22,4 +22,17 @@ std::string MacText(const uint8_t* bytes);
 // The transmit rate's low byte as the Status page names it.
 std::string RateText(uint16_t rate);
 
+// The channels a regulatory region offers, first to last, and the index in that list that choosing Ad-Hoc
+// selects.
+struct ChannelRange
+{
+    int first;
+    int last;
+    int adHocIndex;
+};
+// CMD_REGION_DOMAIN: the region code is the reply's u16.
+uint16_t RegionCode(const DriverCommandBlock& reply);
+// Nothing for code 0 ("Default") and for codes past 6, which offer no channel.
+std::optional<ChannelRange> RegionChannels(uint16_t regionCode);
+
 } // namespace driver

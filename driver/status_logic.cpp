@@ -108,4 +108,14 @@ std::string SurveyEntry(const uint8_t* entry)
     return text;
 }
 
+std::vector<std::string> SurveyEntries(const DriverCommandBlock& reply)
+{
+    const uint32_t count = std::min(reply.u32(0), kMaxSurveyEntries);
+    std::vector<std::string> entries;
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        entries.push_back(SurveyEntry(reply.data() + 4 + i * kScanEntrySize));
+    return entries;
+}
+
 } // namespace driver

@@ -2,16 +2,21 @@
 // The status poll's arithmetic and texts: signal table, link-quality ring, connection-state texts and
 // survey list entries.
 
+#include "driver/command_block.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace driver {
 
 constexpr uint16_t kConnected = 15;
 constexpr size_t kScanEntrySize = 200;
 constexpr uint32_t kMaxSurveyEntries = 15;
+// The records a reply can hold after its count: the list never reads past the block.
+static_assert(4 + kMaxSurveyEntries * kScanEntrySize <= kBlockDataSize);
 
 // A raw signal value as a percentage: the first row whose threshold is at least the value; above 85 as it is.
 int64_t SignalPercent(int64_t raw);
@@ -38,5 +43,8 @@ int LinkQualityPercent(int average, int signal);
 
 // SSID "$" kind "@" channel "*" security "#" signal "&" BSSID, from one 200-byte scan entry.
 std::string SurveyEntry(const uint8_t* scanEntry);
+// The entries of a CMD_SCAN_RESULTS reply: as many as its count says, but never more than
+// kMaxSurveyEntries, whatever the count claims.
+std::vector<std::string> SurveyEntries(const DriverCommandBlock& reply);
 
 } // namespace driver

@@ -78,4 +78,29 @@ TEST(DecodersTest, MacAndRateTexts)
         EXPECT_EQ(RateText(row.rate), row.text) << row.rate;
 }
 
+TEST(DecodersTest, RegionCodeChoosesTheChannelsOffered)
+{
+    const struct
+    {
+        uint16_t code;
+        std::optional<ChannelRange> range;
+    } rows[] = {
+        {0, std::nullopt},          {1, ChannelRange{1, 11, 6}},  {2, ChannelRange{1, 13, 6}},
+        {3, ChannelRange{10, 11, 0}}, {4, ChannelRange{10, 13, 0}}, {5, ChannelRange{14, 14, 0}},
+        {6, ChannelRange{1, 14, 6}},  {7, std::nullopt},          {0xffff, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        DriverCommandBlock reply;
+        reply.setU32(0, 0xabcd0000U | row.code);
+        ASSERT_EQ(RegionCode(reply), row.code);
+        const auto range = RegionChannels(RegionCode(reply));
+        ASSERT_EQ(range.has_value(), row.range.has_value()) << row.code;
+        if (range) {
+            EXPECT_EQ(range->first, row.range->first) << row.code;
+            EXPECT_EQ(range->last, row.range->last) << row.code;
+            EXPECT_EQ(range->adHocIndex, row.range->adHocIndex) << row.code;
+        }
+    }
+}
+
 } // namespace

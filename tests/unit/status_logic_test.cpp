@@ -97,4 +97,24 @@ TEST(StatusLogicTest, SurveyEntries)
     }
 }
 
+TEST(StatusLogicTest, SurveyListHoldsNoMoreThanTheBlockWhateverTheCountClaims)
+{
+    const struct
+    {
+        uint32_t count;
+        size_t listed;
+    } rows[] = {{0, 0}, {1, 1}, {15, 15}, {16, 15}, {0x80000000, 15}, {0xffffffff, 15}};
+    for (const auto& row : rows) {
+        DriverCommandBlock reply;
+        reply.setU32(0, row.count);
+        for (size_t i = 0; i < 15; ++i)
+            std::memset(reply.data() + 4 + i * kScanEntrySize + 8, 'a' + static_cast<int>(i), 3);
+        const auto entries = SurveyEntries(reply);
+        ASSERT_EQ(entries.size(), row.listed) << row.count;
+        if (!entries.empty()) {
+            EXPECT_EQ(entries.back().substr(0, 4), std::string(3, static_cast<char>('a' + row.listed - 1)) + "$");
+        }
+    }
+}
+
 } // namespace
