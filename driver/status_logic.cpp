@@ -108,6 +108,25 @@ std::string SurveyEntry(const uint8_t* entry)
     return text;
 }
 
+SurveyFields SplitSurveyEntry(const std::string& entry)
+{
+    SurveyFields fields;
+    // From the last field back to the SSID; a separator that is missing leaves its field empty.
+    const std::pair<char, std::string*> tail[] = {{'&', &fields.bssid},   {'#', &fields.signal},
+                                                  {'*', &fields.security}, {'@', &fields.channel},
+                                                  {'$', &fields.kind}};
+    std::string rest = entry;
+    for (const auto& [separator, field] : tail) {
+        const size_t at = rest.rfind(separator);
+        if (at == std::string::npos)
+            continue;
+        *field = rest.substr(at + 1);
+        rest.erase(at);
+    }
+    fields.ssid = rest;
+    return fields;
+}
+
 std::vector<std::string> SurveyEntries(const DriverCommandBlock& reply)
 {
     const uint32_t count = std::min(reply.u32(0), kMaxSurveyEntries);

@@ -43,6 +43,13 @@ int LinkQualityPercent(int average, int signal);
 
 // SSID "$" kind "@" channel "*" security "#" signal "&" BSSID, from one 200-byte scan entry.
 std::string SurveyEntry(const uint8_t* scanEntry);
+// An entry's six texts. The SSID is the driver's bytes and may hold any of the separators; the other
+// fields never do, so an entry is read from its end.
+struct SurveyFields
+{
+    std::string ssid, kind, channel, security, signal, bssid;
+};
+SurveyFields SplitSurveyEntry(const std::string& entry);
 // The entries of a CMD_SCAN_RESULTS reply: as many as its count says, but never more than
 // kMaxSurveyEntries, whatever the count claims.
 std::vector<std::string> SurveyEntries(const DriverCommandBlock& reply);

@@ -1,6 +1,7 @@
 #include "gui/site_survey_page.h"
 
 #include "driver/driver_channel.h"
+#include "driver/status_logic.h"
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
 #include "framework/layout.h"
@@ -12,19 +13,10 @@ using namespace framework;
 
 SurveyValues SplitSurveyEntry(const std::string& entry)
 {
-    SurveyValues values;
-    std::string rest = entry;
-    std::string* fields[] = {&values.ssid, &values.kind, &values.channel, &values.security, &values.signal};
-    const char separators[] = {'$', '@', '*', '#', '&'};
-    for (size_t i = 0; i < 5; ++i) {
-        const size_t at = rest.find(separators[i]);
-        if (at == std::string::npos)
-            continue;
-        *fields[i] = rest.substr(0, at);
-        rest = rest.substr(at + 1);
-    }
-    values.bssid = rest;
-    return values;
+    // Read from the end: a network may name itself with the separators to spoof the other columns.
+    driver::SurveyFields fields = driver::SplitSurveyEntry(entry);
+    return {std::move(fields.ssid),   std::move(fields.kind),   std::move(fields.channel),
+            std::move(fields.security), std::move(fields.signal), std::move(fields.bssid)};
 }
 
 k9172sitesurvey::k9172sitesurvey()

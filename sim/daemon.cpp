@@ -70,6 +70,11 @@ SimDaemon::~SimDaemon()
         unlink(m_controlPath.c_str());
 }
 
+void SimDaemon::setChaos(uint64_t seed)
+{
+    m_chaos = std::make_unique<ChaosDriver>(seed);
+}
+
 bool SimDaemon::start(std::string* error)
 {
     m_devicePath = platform::DeviceSocketPath();
@@ -141,8 +146,8 @@ void SimDaemon::acceptDevice()
         close(fd);
         return;
     }
-    const uint8_t greeting = platform::kDeviceGreeting;
-    if (!platform::WriteFull(fd, &greeting, 1)) {
+    uint8_t greeting = platform::kDeviceGreeting;
+    if ((m_chaos && !m_chaos->greeting(&greeting)) || !platform::WriteFull(fd, &greeting, 1)) {
         close(fd);
         return;
     }
@@ -167,6 +172,15 @@ void SimDaemon::readDevice()
     const uint32_t control = platform::GetU32(m_pending.data());
     uint8_t* block = m_pending.data() + 4;
     std::vector<uint8_t> request(block, block + platform::kCommandBlockSize);
+    if (m_chaos) {
+        const ChaosDriver::Answer answer = m_chaos->answer(m_pending.data(), kFrameSize);
+        logExchange(control, request.data(), platform::GetU32(m_pending.data()) == 1);
+        const bool sent = platform::WriteFull(m_device, m_pending.data(), answer.bytes);
+        m_pending.clear();
+        if (!sent || answer.close)
+            closeDevice("close");
+        return;
+    }
     const bool ok = m_adapter.exchange(control, block, Clock::now());
     logExchange(control, request.data(), ok);
     if (!ok)

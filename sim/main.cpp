@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N]\n"
+constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N] [--chaos SEED]\n"
                                "       k9172sim plug | unplug | status | log | stop\n"
                                "       k9172sim set NAME VALUE\n"
                                "       k9172sim network add JSON | network remove BSSID\n";
@@ -33,6 +33,7 @@ int Run(const std::vector<std::string>& args)
     std::string worldPath;
     bool plugged = true;
     std::optional<uint32_t> scanMs;
+    std::optional<uint64_t> chaosSeed;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--world" && i + 1 < args.size())
             worldPath = args[++i];
@@ -40,6 +41,8 @@ int Run(const std::vector<std::string>& args)
             plugged = false;
         else if (args[i] == "--scan-ms" && i + 1 < args.size())
             scanMs = static_cast<uint32_t>(std::strtoul(args[++i].c_str(), nullptr, 10));
+        else if (args[i] == "--chaos" && i + 1 < args.size())
+            chaosSeed = std::strtoull(args[++i].c_str(), nullptr, 10);
         else
             return Usage();
     }
@@ -56,6 +59,8 @@ int Run(const std::vector<std::string>& args)
     if (scanMs)
         world.scanMs = *scanMs;
     sim::SimDaemon daemon(world, plugged);
+    if (chaosSeed)
+        daemon.setChaos(*chaosSeed);
     std::string error;
     if (!daemon.start(&error)) {
         std::fprintf(stderr, "k9172sim: %s\n", error.c_str());

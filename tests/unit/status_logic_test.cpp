@@ -117,4 +117,26 @@ TEST(StatusLogicTest, SurveyListHoldsNoMoreThanTheBlockWhateverTheCountClaims)
     }
 }
 
+// A network may name itself with the separators of an entry: the columns still come from the record.
+TEST(StatusLogicTest, SurveyEntryReadsBackWhateverTheSsidHolds)
+{
+    for (const std::string ssid : {"plain", "Free$AP@1*None#99%&00:00:00:00:00:00", "$@*#&", "", "a&b#c*d@e$f"}) {
+        std::array<uint8_t, kScanEntrySize> entry{};
+        const uint8_t bssid[] = {0x00, 0x0a, 0x1b, 0x2c, 0x3d, 0x4e};
+        std::memcpy(entry.data(), bssid, 6);
+        std::memcpy(entry.data() + 8, ssid.data(), std::min<size_t>(ssid.size(), 32));
+        platform::PutU16(entry.data() + 40, 2);
+        platform::PutU16(entry.data() + 44, 11);
+        entry[54] = 0x10;
+        platform::PutU32(entry.data() + 64, 30);
+        const SurveyFields fields = SplitSurveyEntry(SurveyEntry(entry.data()));
+        EXPECT_EQ(fields.ssid, ssid.substr(0, 32));
+        EXPECT_EQ(fields.kind, "IBSS") << ssid;
+        EXPECT_EQ(fields.channel, "11") << ssid;
+        EXPECT_EQ(fields.security, "WEP") << ssid;
+        EXPECT_EQ(fields.signal, "75%") << ssid;
+        EXPECT_EQ(fields.bssid, "00:0A:1B:2C:3D:4E") << ssid;
+    }
+}
+
 } // namespace
