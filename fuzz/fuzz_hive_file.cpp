@@ -61,7 +61,7 @@ void Exercise(platform::Hive& hive)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const fs::path folder = Folder();
+    const fs::path& folder = Folder();
     for (const auto& entry : fs::directory_iterator(folder))
         fs::remove(entry.path());
     const fs::path path = folder / "user.hive";

@@ -80,7 +80,8 @@ int SendControl(const json& request)
         std::fprintf(stderr, "k9172sim: no simulator is running (nothing answers at %s)\n", path.c_str());
         return 1;
     }
-    const std::string text = request.dump() + "\n";
+    // An argument that is not UTF-8 goes over as replacement characters rather than ending the program.
+    const std::string text = request.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     std::string reply;
     char buffer[4096];
     ssize_t got = 0;
@@ -107,7 +108,7 @@ int SendControl(const json& request)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
@@ -131,4 +132,14 @@ int main(int argc, char** argv)
     if (command == "network" && rest.size() == 2 && rest[0] == "remove")
         return SendControl({{"cmd", "network-remove"}, {"bssid", rest[1]}});
     return Usage();
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "k9172sim: %s\n", e.what());
+    }
+    return 1;
 }

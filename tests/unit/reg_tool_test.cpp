@@ -99,7 +99,7 @@ TEST_F(RegToolTest, ExportThenImportReproducesEveryValueByteForByte)
         std::string bytes;
     } values[] = {
         {"SSID", platform::RegType::Sz, "Orchard"}, // no terminating zero, as the parameter key holds it
-        {"Named", platform::RegType::Sz, std::string("A \"quoted\" \\ text\0", 19)},
+        {"Named", platform::RegType::Sz, std::string("A \"quoted\" \\ text\0", 18)},
         {"Lines", platform::RegType::Sz, std::string("two\nlines\0", 10)},
         {"Empty", platform::RegType::Sz, ""},
         {"Key1", platform::RegType::Binary, std::string("\x1a\0\xff", 3)},

@@ -96,10 +96,10 @@ TEST_F(RegistryProcessTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted)
     }
     // The child may write only a little more than the hive already holds.
     const int written = InChild([&] {
-        rlimit limit{256 * 1024, 256 * 1024};
+        rlimit limit{rlim_t{256} * 1024, rlim_t{256} * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         Hive hive(path);
-        const std::string big(16 * 1024, 'z');
+        const std::string big(size_t{16} * 1024, 'z');
         int count = 0;
         while (count < 100 && Write(hive, "Profile\\Home", "Big" + std::to_string(count), big))
             ++count;
