@@ -330,8 +330,10 @@ template <typename Fn> RegResult Hive::write(Fn&& body)
         return RegResult::AccessDenied;
     if (m_depth > 0) {
         const RegResult result = body();
-        if (result == RegResult::Failed)
+        if (result == RegResult::Failed) {
             m_failed = true;
+            writeFailed();
+        }
         return result;
     }
     if (!exec("BEGIN IMMEDIATE")) {
@@ -376,8 +378,11 @@ bool Hive::commit()
 {
     if (m_depth == 0 || --m_depth > 0)
         return m_depth > 0;
-    if (m_failed || !exec("COMMIT")) {
-        writeFailed();
+    const bool committed = !m_failed && exec("COMMIT");
+    if (!committed) {
+        // A write that failed within the transaction has told its reason already.
+        if (!m_failed)
+            writeFailed();
         exec("ROLLBACK");
         m_scrub = false;
         return false;
