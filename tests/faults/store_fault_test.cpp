@@ -451,6 +451,8 @@ TEST_F(StoreFaultTest, HiveOwnedByAnotherUserIsToldByName)
         argv.insert(argv.begin(), asNobody.begin(), asNobody.end());
         return RunCommand(argv);
     };
+    if (run({K9172REG_PATH, "--help"}).exitCode != 0)
+        GTEST_SKIP() << "the programs' folder cannot be reached by another user (uid " << kNobody << ")";
     const auto query = run({K9172REG_PATH, "query", std::string("HKCU\\") + kStore + "\\Profile"});
     EXPECT_EQ(query.exitCode, 1) << query.err;
     EXPECT_NE(query.err.find(hive), std::string::npos) << query.err;
