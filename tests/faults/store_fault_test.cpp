@@ -337,9 +337,11 @@ TEST_F(StoreFaultTest, FullDiskIsToldByNameAndLosesNothing)
     std::vector<std::string> limited;
     if (IsRoot()) {
         tmpfs.emplace(disk, "1m");
-        ASSERT_TRUE(tmpfs->mounted());
-    } else {
-        std::printf("not root: the disk is filled with a file-size limit (RLIMIT_FSIZE) instead of a tmpfs\n");
+        if (!tmpfs->mounted())
+            tmpfs.reset();
+    }
+    if (!tmpfs) {
+        std::printf("no tmpfs could be mounted: a file-size limit (RLIMIT_FSIZE) fills the disk instead\n");
         fs::create_directories(disk);
         fs::permissions(disk, fs::perms::owner_all);
         limited = {"/usr/bin/prlimit", "--fsize=4096"};
@@ -390,8 +392,10 @@ TEST_F(StoreFaultTest, ReadOnlyHiveFolderIsToldByNameAndLosesNothing)
     const std::string folder = runtime.root() + "/readonly";
     std::optional<Tmpfs> tmpfs;
     if (IsRoot()) {
+        // Folder permissions do not stop root: only a read-only mount does.
         tmpfs.emplace(folder, "4m");
-        ASSERT_TRUE(tmpfs->mounted());
+        if (!tmpfs->mounted())
+            GTEST_SKIP() << "root, and no tmpfs could be mounted to turn read-only";
     } else {
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all);
