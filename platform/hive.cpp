@@ -322,6 +322,14 @@ void Hive::writeFailed()
                   "; the change was not saved");
 }
 
+void Hive::wroteSince(int64_t changes)
+{
+    // Only a commit that wrote something shows that writes work again; one that found nothing to change
+    // proves nothing.
+    if (sqlite3_total_changes64(m_db) != changes)
+        m_troubleTold = false;
+}
+
 template <typename Fn> RegResult Hive::write(Fn&& body)
 {
     if (!open(true))
@@ -340,13 +348,14 @@ template <typename Fn> RegResult Hive::write(Fn&& body)
         writeFailed();
         return RegResult::Failed;
     }
+    const int64_t changesBefore = sqlite3_total_changes64(m_db);
     RegResult result = body();
     if (result == RegResult::Ok && !exec("COMMIT"))
         result = RegResult::Failed;
     if (result == RegResult::Failed)
         writeFailed();
     else if (result == RegResult::Ok)
-        m_troubleTold = false;
+        wroteSince(changesBefore);
     if (result != RegResult::Ok) {
         exec("ROLLBACK");
         m_scrub = false;
@@ -371,6 +380,7 @@ bool Hive::begin()
     }
     m_depth = 1;
     m_failed = false;
+    m_changesAtBegin = sqlite3_total_changes64(m_db);
     return true;
 }
 
@@ -387,7 +397,7 @@ bool Hive::commit()
         m_scrub = false;
         return false;
     }
-    m_troubleTold = false;
+    wroteSince(m_changesAtBegin);
     if (std::exchange(m_scrub, false))
         exec("PRAGMA wal_checkpoint(TRUNCATE)");
     return true;

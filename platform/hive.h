@@ -70,6 +70,7 @@ private:
     // A notice naming the file, once until the hive works again.
     void reportTrouble(const std::string& what);
     void writeFailed();
+    void wroteSince(int64_t changes);
     // Runs one write in its own transaction unless a transaction is open.
     template <typename Fn> RegResult write(Fn&& body);
     std::optional<std::string> storedPathLocked(const std::string& folded);
@@ -82,6 +83,7 @@ private:
     bool m_failed = false;
     bool m_scrub = false;
     bool m_troubleTold = false;
+    int64_t m_changesAtBegin = 0;
 };
 
 // Messages about hives that had to be set aside, or that cannot be opened, read or written (told once when

@@ -103,9 +103,18 @@ TEST_F(RegistryProcessTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted)
         int count = 0;
         while (count < 100 && Write(hive, "Profile\\Home", "Big" + std::to_string(count), big))
             ++count;
-        return count < 100 ? count : 255;
+        if (count == 100)
+            return 255;
+        // However often it is tried while the disk stays full, the trouble is told once, naming the file.
+        for (int again = 0; again < 3; ++again)
+            Write(hive, "Profile\\Home", "Again", big);
+        const auto notices = TakeHiveNotices();
+        if (notices.size() != 1 || notices[0].find(path) == std::string::npos)
+            return 254;
+        return count;
     });
     ASSERT_GE(written, 0);
+    ASSERT_NE(written, 254) << "the full disk was not told once, by the hive's name";
     ASSERT_LT(written, 100) << "the size limit never made a write fail";
 
     Hive hive(path);
