@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -152,13 +153,21 @@ bool CK9172uiApp::InitInstance()
     CK9172uiDlg sheet(QString::fromLatin1(kCaption), signal, m_applicationName);
     // Logout, Ctrl+C and a closed terminal end the program as the tray's "exit" does, through the sheet's
     // own shutdown; so does a desktop session that ends Qt's loop.
+    bool ending = false;
+    const auto end = [&] {
+        if (std::exchange(ending, true))
+            return;
+        sheet.OnCommand(framework::IDCANCEL, framework::BN_CLICKED);
+        // A message box or dialog open over the sheet runs a loop of its own, which would hold the program
+        // until someone answers it: every running loop ends, and none starts again.
+        QCoreApplication::exit(0);
+    };
     platform::TerminationSignals termination;
     framework::FdWatch onSignal(termination.fd(), [&] {
         termination.take();
-        sheet.OnCommand(framework::IDCANCEL, framework::BN_CLICKED);
+        end();
     });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
-                     [&] { sheet.OnCommand(framework::IDCANCEL, framework::BN_CLICKED); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, end);
     sheet.DoModal();
     return false;
 }

@@ -1,6 +1,7 @@
 // k9172ui: the configuration utility for K9172A wireless adapters.
 
 #include "app/k9172ui_app.h"
+#include "platform/core_dumps.h"
 #include "res/version.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::DisableCoreDumps();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("usage: k9172ui [s | r]\n"

@@ -56,9 +56,9 @@ ReplyCheck ValidateEchoReply(const uint8_t* data, size_t length, uint32_t source
     if (expected.withIpHeader) {
         if (length < kIpHeaderMinSize)
             return ReplyCheck::Truncated;
-        if (data[0] >> 4 != 4 || (data[0] & 0x0F) * 4U < kIpHeaderMinSize)
+        headerSize = static_cast<size_t>(data[0] & 0x0F) * 4;
+        if (data[0] >> 4 != 4 || headerSize < kIpHeaderMinSize)
             return ReplyCheck::BadIpHeader;
-        headerSize = (data[0] & 0x0F) * 4U;
     }
     if (length < headerSize + kIcmpHeaderSize)
         return ReplyCheck::Truncated;

@@ -130,7 +130,7 @@ CEchoPinger::Received CEchoPinger::ReceiveReply(const platform::IcmpSocket& sock
 
 std::string CEchoPinger::ReportSocketError(const char* call)
 {
-    const std::string line = std::string(call) + " - error: " + std::system_category().message(errno);
+    std::string line = std::string(call) + " - error: " + std::system_category().message(errno);
 #ifndef NDEBUG
     std::fprintf(stderr, "%s\n", line.c_str());
 #endif

@@ -45,7 +45,8 @@ void CK9172uiDlg::OnTimer(int id)
         hideToTray();
     if (id != kPollTimer || m_pollBusy)
         return;
-    showStoreNotices();
+    // Shown from a timer of their own: a notice box waiting for its OK must not hold up the poll.
+    RunLater(0, [this] { showStoreNotices(); });
     pollTick();
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -89,6 +90,30 @@ std::string UpperBound(const std::string& folded)
     return folded.empty() ? std::string("\x7f") : folded + ']';
 }
 
+// The objects a hive holds, as SQLite keeps their definitions: a file with other tables, or with views or
+// triggers that would run on our reads and writes, is no hive of ours.
+constexpr const char* kSchemaObjects[][2] = {
+    {"keys", "CREATE TABLE keys(fold TEXT PRIMARY KEY, path TEXT NOT NULL) WITHOUT ROWID"},
+    {"vals",
+     "CREATE TABLE vals(key TEXT NOT NULL, fold TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, "
+     "data BLOB NOT NULL, PRIMARY KEY(key, fold)) WITHOUT ROWID"},
+};
+
+// Moves a file to a name that nothing holds yet: an earlier file set aside in the same second stays.
+bool RenameAside(const std::string& from, const std::string& to, std::string* taken)
+{
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const std::string name = attempt == 1 ? to : to + "-" + std::to_string(attempt);
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            *taken = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS keys(fold TEXT PRIMARY KEY, path TEXT NOT NULL) "
                                 "WITHOUT ROWID;"
                                 "CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL, fold TEXT NOT NULL, "
@@ -126,10 +151,57 @@ bool Hive::exec(const char* sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::string Hive::failureReason(int rc) const
+{
+    std::string reason = sqlite3_errstr(rc);
+    const int error = m_db ? sqlite3_system_errno(m_db) : 0;
+    if (error != 0)
+        reason += std::string(" (") + std::strerror(error) + ")";
+    return reason;
+}
+
+void Hive::reportTrouble(const std::string& what)
+{
+    // Told once when the trouble starts, not on every attempt while it lasts.
+    if (std::exchange(m_troubleTold, true))
+        return;
+    Notice("k9172: " + what);
+}
+
+Hive::Schema Hive::checkSchema(int version)
+{
+    SqliteStatement stmt(m_db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name");
+    size_t ours = 0;
+    size_t others = 0;
+    int rc = SQLITE_ERROR;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        const std::string name = stmt.text(1);
+        const std::string table = stmt.text(2);
+        bool matched = false;
+        for (const auto& [objectName, sql] : kSchemaObjects) {
+            if (name == objectName && table == objectName && stmt.text(0) == "table" && stmt.text(3) == sql)
+                matched = true;
+            else if (FoldName(name) == objectName || FoldName(table) == objectName)
+                return Schema::Foreign;
+        }
+        ++(matched ? ours : others);
+    }
+    if (rc != SQLITE_DONE)
+        return Schema::Unreadable;
+    if (version == 0)
+        return ours == 0 && others == 0 ? Schema::Ours : Schema::Foreign;
+    // A newer format may hold more than ours, but never in our two tables' place.
+    return ours == std::size(kSchemaObjects) && (others == 0 || version > kFormatVersion) ? Schema::Ours
+                                                                                          : Schema::Foreign;
+}
+
 bool Hive::configure()
 {
     sqlite3_busy_timeout(m_db, m_busyTimeout);
     sqlite3_extended_result_codes(m_db, 1);
+    // Nothing in the file may change how SQLite itself reads it.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // Deleted WEP keys must not linger in free pages.
     return exec("PRAGMA secure_delete=ON") && exec("PRAGMA synchronous=NORMAL");
 }
@@ -144,8 +216,11 @@ bool Hive::open(bool forWrite)
     if (::stat(m_path.c_str(), &st) != 0 && !forWrite)
         return false;
     const std::string dir = DirName(m_path);
-    if (forWrite && !EnsurePrivateDir(dir))
+    if (forWrite && !EnsurePrivateDir(dir)) {
+        reportTrouble("cannot write the registry hive " + m_path + ": its folder " + dir +
+                      " cannot be created, or belongs to another user");
         return false;
+    }
     const FolderLock lock(dir);
     if (::stat(m_path.c_str(), &st) != 0)
         return forWrite && createFresh();
@@ -154,7 +229,9 @@ bool Hive::open(bool forWrite)
 
 bool Hive::openExisting()
 {
-    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        rc != SQLITE_OK) {
+        reportTrouble("cannot open the registry hive " + m_path + ": " + failureReason(rc));
         sqlite3_close_v2(std::exchange(m_db, nullptr));
         return false;
     }
@@ -174,6 +251,8 @@ bool Hive::openExisting()
         return setAside("failed its integrity check") && createFresh();
     if (rc != SQLITE_ROW) {
         // Busy or unreadable now: fail this use, try again on the next.
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            reportTrouble("cannot read the registry hive " + m_path + ": " + failureReason(rc));
         sqlite3_close_v2(std::exchange(m_db, nullptr));
         return false;
     }
@@ -183,15 +262,29 @@ bool Hive::openExisting()
         if (stmt.step() == SQLITE_ROW)
             version = static_cast<int>(stmt.integer(0));
     }
+    switch (checkSchema(version)) {
+    case Schema::Ours:
+        break;
+    case Schema::Foreign:
+        return setAside("it holds tables that are not a registry hive's") && createFresh();
+    case Schema::Unreadable:
+        reportTrouble("cannot read the registry hive " + m_path + ": " +
+                      failureReason(sqlite3_errcode(m_db)));
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+        return false;
+    }
     m_readOnly = version > kFormatVersion || sqlite3_db_readonly(m_db, "main") == 1;
     if (version == 0 && !m_readOnly) {
         // An empty file, as a crash during creation leaves it.
         if (!exec("PRAGMA journal_mode=WAL") || !exec("BEGIN IMMEDIATE") || !exec(kSchema) ||
             !exec("PRAGMA user_version=1") || !exec("COMMIT")) {
+            reportTrouble("cannot write the registry hive " + m_path + ": " +
+                          failureReason(sqlite3_errcode(m_db)));
             sqlite3_close_v2(std::exchange(m_db, nullptr));
             return false;
         }
     }
+    m_troubleTold = false;
     return true;
 }
 
@@ -209,8 +302,8 @@ bool Hive::createFresh()
 bool Hive::setAside(const char* why)
 {
     sqlite3_close_v2(std::exchange(m_db, nullptr));
-    const std::string aside = m_path + ".corrupt-" + UtcStamp();
-    if (std::rename(m_path.c_str(), aside.c_str()) != 0) {
+    std::string aside;
+    if (!RenameAside(m_path, m_path + ".corrupt-" + UtcStamp(), &aside)) {
         std::fprintf(stderr, "k9172: the registry hive %s is damaged (%s) and could not be set aside\n",
                      m_path.c_str(), why);
         return false;
@@ -223,6 +316,24 @@ bool Hive::setAside(const char* why)
     return true;
 }
 
+void Hive::writeFailed()
+{
+    const int rc = sqlite3_extended_errcode(m_db);
+    // Another process's write holding on past the busy time-out is no trouble to tell.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return;
+    reportTrouble("cannot write the registry hive " + m_path + ": " + failureReason(rc) +
+                  "; the change was not saved");
+}
+
+void Hive::wroteSince(int64_t changes)
+{
+    // Only a commit that wrote something shows that writes work again; one that found nothing to change
+    // proves nothing.
+    if (sqlite3_total_changes64(m_db) != changes)
+        m_troubleTold = false;
+}
+
 template <typename Fn> RegResult Hive::write(Fn&& body)
 {
     if (!open(true))
@@ -231,15 +342,24 @@ template <typename Fn> RegResult Hive::write(Fn&& body)
         return RegResult::AccessDenied;
     if (m_depth > 0) {
         const RegResult result = body();
-        if (result == RegResult::Failed)
+        if (result == RegResult::Failed) {
             m_failed = true;
+            writeFailed();
+        }
         return result;
     }
-    if (!exec("BEGIN IMMEDIATE"))
+    if (!exec("BEGIN IMMEDIATE")) {
+        writeFailed();
         return RegResult::Failed;
+    }
+    const int64_t changesBefore = sqlite3_total_changes64(m_db);
     RegResult result = body();
     if (result == RegResult::Ok && !exec("COMMIT"))
         result = RegResult::Failed;
+    if (result == RegResult::Failed)
+        writeFailed();
+    else if (result == RegResult::Ok)
+        wroteSince(changesBefore);
     if (result != RegResult::Ok) {
         exec("ROLLBACK");
         m_scrub = false;
@@ -256,10 +376,15 @@ bool Hive::begin()
         ++m_depth;
         return true;
     }
-    if (!open(true) || m_readOnly || !exec("BEGIN IMMEDIATE"))
+    if (!open(true) || m_readOnly)
         return false;
+    if (!exec("BEGIN IMMEDIATE")) {
+        writeFailed();
+        return false;
+    }
     m_depth = 1;
     m_failed = false;
+    m_changesAtBegin = sqlite3_total_changes64(m_db);
     return true;
 }
 
@@ -267,11 +392,16 @@ bool Hive::commit()
 {
     if (m_depth == 0 || --m_depth > 0)
         return m_depth > 0;
-    if (m_failed || !exec("COMMIT")) {
+    const bool committed = !m_failed && exec("COMMIT");
+    if (!committed) {
+        // A write that failed within the transaction has told its reason already.
+        if (!m_failed)
+            writeFailed();
         exec("ROLLBACK");
         m_scrub = false;
         return false;
     }
+    wroteSince(m_changesAtBegin);
     if (std::exchange(m_scrub, false))
         exec("PRAGMA wal_checkpoint(TRUNCATE)");
     return true;

@@ -60,6 +60,17 @@ private:
     bool setAside(const char* why);
     bool configure();
     bool exec(const char* sql);
+    enum class Schema {
+        Ours,
+        Foreign,
+        Unreadable,
+    };
+    Schema checkSchema(int version);
+    std::string failureReason(int rc) const;
+    // A notice naming the file, once until the hive works again.
+    void reportTrouble(const std::string& what);
+    void writeFailed();
+    void wroteSince(int64_t changes);
     // Runs one write in its own transaction unless a transaction is open.
     template <typename Fn> RegResult write(Fn&& body);
     std::optional<std::string> storedPathLocked(const std::string& folded);
@@ -71,10 +82,12 @@ private:
     int m_depth = 0;
     bool m_failed = false;
     bool m_scrub = false;
+    bool m_troubleTold = false;
+    int64_t m_changesAtBegin = 0;
 };
 
-// Messages about hives that had to be set aside; each is printed to stderr once when it happens and kept
-// here until the program shows it.
+// Messages about hives that had to be set aside, or that cannot be opened, read or written (told once when
+// the trouble starts); each is printed to stderr when it happens and kept here until the program shows it.
 std::vector<std::string> TakeHiveNotices();
 
 } // namespace platform

@@ -21,7 +21,7 @@ std::string g_application = "k9172ui";
 // Opens the section's key, creating it (and the application key) when missing.
 std::string SectionKey(const std::string& section)
 {
-    const std::string key = StoreKey() + "\\" + section;
+    std::string key = StoreKey() + "\\" + section;
     Hive& hive = GetHive(RootKey::CurrentUser);
     // Looked up first so that a read of an existing section takes no write lock.
     if (!hive.keyExists(key))

@@ -71,6 +71,11 @@ SimDaemon::~SimDaemon()
         unlink(m_controlPath.c_str());
 }
 
+void SimDaemon::setChaos(uint64_t seed)
+{
+    m_chaos = std::make_unique<ChaosDriver>(seed);
+}
+
 bool SimDaemon::start(std::string* error)
 {
     m_devicePath = platform::DeviceSocketPath();
@@ -142,8 +147,8 @@ void SimDaemon::acceptDevice()
         close(fd);
         return;
     }
-    const uint8_t greeting = platform::kDeviceGreeting;
-    if (!platform::WriteFull(fd, &greeting, 1)) {
+    uint8_t greeting = platform::kDeviceGreeting;
+    if ((m_chaos && !m_chaos->greeting(&greeting)) || !platform::WriteFull(fd, &greeting, 1)) {
         close(fd);
         return;
     }

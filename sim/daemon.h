@@ -1,6 +1,7 @@
 #pragma once
 // The simulator daemon: serves the device socket and the control socket in one loop.
 
+#include "sim/chaos.h"
 #include "sim/sim_adapter.h"
 
 #include <deque>
@@ -26,6 +27,8 @@ public:
     SimDaemon(const SimDaemon&) = delete;
     SimDaemon& operator=(const SimDaemon&) = delete;
 
+    // From now on a hostile driver answers the device socket in place of the simulated adapter.
+    void setChaos(uint64_t seed);
     bool start(std::string* error);
     // Serves until SIGTERM, SIGINT or a stop request; removes its sockets on the way out.
     void run();
@@ -44,6 +47,7 @@ private:
     void logExchange(uint32_t control, const uint8_t* request, bool ok);
 
     SimAdapter m_adapter;
+    std::unique_ptr<ChaosDriver> m_chaos;
     bool m_plugged;
     bool m_stop = false;
     int m_deviceListener = -1;

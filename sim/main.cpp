@@ -17,11 +17,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kUsage = "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N]\n"
-                               "       k9172sim plug | unplug | status | log | stop\n"
-                               "       k9172sim set NAME VALUE\n"
-                               "       k9172sim fail NAME|CODE [COUNT]\n"
-                               "       k9172sim network add JSON | network remove BSSID\n";
+constexpr const char* kUsage =
+    "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N] [--chaos SEED]\n"
+    "       k9172sim plug | unplug | status | log | stop\n"
+    "       k9172sim set NAME VALUE\n"
+    "       k9172sim fail NAME|CODE [COUNT]\n"
+    "       k9172sim network add JSON | network remove BSSID\n";
 
 int Usage()
 {
@@ -34,6 +35,7 @@ int Run(const std::vector<std::string>& args)
     std::string worldPath;
     bool plugged = true;
     std::optional<uint32_t> scanMs;
+    std::optional<uint64_t> chaosSeed;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--world" && i + 1 < args.size())
             worldPath = args[++i];
@@ -41,6 +43,8 @@ int Run(const std::vector<std::string>& args)
             plugged = false;
         else if (args[i] == "--scan-ms" && i + 1 < args.size())
             scanMs = static_cast<uint32_t>(std::strtoul(args[++i].c_str(), nullptr, 10));
+        else if (args[i] == "--chaos" && i + 1 < args.size())
+            chaosSeed = std::strtoull(args[++i].c_str(), nullptr, 10);
         else
             return Usage();
     }
@@ -57,6 +61,8 @@ int Run(const std::vector<std::string>& args)
     if (scanMs)
         world.scanMs = *scanMs;
     sim::SimDaemon daemon(world, plugged);
+    if (chaosSeed)
+        daemon.setChaos(*chaosSeed);
     std::string error;
     if (!daemon.start(&error)) {
         std::fprintf(stderr, "k9172sim: %s\n", error.c_str());
@@ -76,7 +82,8 @@ int SendControl(const json& request)
         std::fprintf(stderr, "k9172sim: no simulator is running (nothing answers at %s)\n", path.c_str());
         return 1;
     }
-    const std::string text = request.dump() + "\n";
+    // An argument that is not UTF-8 goes over as replacement characters rather than ending the program.
+    const std::string text = request.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     std::string reply;
     char buffer[4096];
     ssize_t got = 0;
@@ -103,7 +110,7 @@ int SendControl(const json& request)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
@@ -131,4 +138,14 @@ int main(int argc, char** argv)
     if (command == "network" && rest.size() == 2 && rest[0] == "remove")
         return SendControl({{"cmd", "network-remove"}, {"bssid", rest[1]}});
     return Usage();
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "k9172sim: %s\n", e.what());
+    }
+    return 1;
 }

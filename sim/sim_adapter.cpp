@@ -121,8 +121,8 @@ bool SimAdapter::query(uint32_t code, uint8_t* block, Clock::time_point now)
     const SimNetwork* network = joined();
     switch (code) {
     case CMD_DRIVER_VERSION:
-        for (int i = 0; i < 4; ++i)
-            PutU16(data + 2 * i, m_world.driverVersion[static_cast<size_t>(i)]);
+        for (size_t i = 0; i < m_world.driverVersion.size(); ++i)
+            PutU16(data + 2 * i, m_world.driverVersion[i]);
         return true;
     case CMD_FIRMWARE_VERSION:
         std::copy(m_world.firmwareVersion.begin(), m_world.firmwareVersion.end(), data);
@@ -147,7 +147,8 @@ bool SimAdapter::query(uint32_t code, uint8_t* block, Clock::time_point now)
         return true;
     case CMD_SSID: {
         const std::string& ssid = network ? network->ssid : m_applied.ssid;
-        std::memcpy(data, ssid.data(), ssid.size());
+        // The reply's length counts the SSID's bytes; no terminator follows them.
+        std::copy(ssid.begin(), ssid.end(), data);
         PutU32(block + 4, static_cast<uint32_t>(ssid.size()));
         return true;
     }
@@ -351,7 +352,7 @@ void SimAdapter::fillScanResults(uint8_t* data) const
         uint8_t* entry = data + 4 + i * kScanEntrySize;
         std::memset(entry, 0, kScanEntrySize);
         std::copy(network.bssid.begin(), network.bssid.end(), entry);
-        std::memcpy(entry + 8, network.ssid.data(), std::min<size_t>(network.ssid.size(), 32));
+        std::copy_n(network.ssid.begin(), std::min<size_t>(network.ssid.size(), 32), entry + 8);
         PutU16(entry + 40, network.ibss ? 2 : 1);
         PutU16(entry + 44, network.channel);
         entry[54] = network.privacy ? 0x10 : 0;

@@ -269,7 +269,9 @@ std::optional<std::vector<RegFileKey>> ParseRegFile(const std::string& raw, std:
         if (data == "-")
             entry.remove = true;
         else if (!ParseData(data, &entry.value))
-            return fail(number, "cannot read the value's data: " + data);
+            // The data is not repeated: it may be a key.
+            return fail(number, "cannot read the data of the value " +
+                                    (entry.name.empty() ? std::string("@") : "\"" + entry.name + "\""));
         keys.back().entries.push_back(entry);
     }
     return keys;

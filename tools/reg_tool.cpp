@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tools {
@@ -27,13 +30,25 @@ using platform::RegValue;
 using platform::RootKey;
 
 constexpr const char* kUsage =
-    "usage: k9172reg query KEY [/v NAME] [/s]\n"
+    "usage: k9172reg query KEY [/v NAME] [/s] [--show-secrets]\n"
     "       k9172reg add KEY [/v NAME] [/t REG_SZ|REG_DWORD|REG_BINARY] [/d DATA] [/f]\n"
     "       k9172reg delete KEY [/v NAME] [/f]\n"
     "       k9172reg export KEY FILE\n"
     "       k9172reg import FILE\n"
-    "       k9172reg dump KEY\n"
-    "KEY begins with HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE.\n";
+    "       k9172reg dump KEY [--show-secrets]\n"
+    "KEY begins with HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE.\n"
+    "WEP keys (values Key1 to Key4 and Wep2Key) are shown only with --show-secrets; an export holds them\n"
+    "and is written readable by its owner only.\n";
+constexpr const char* kShowSecrets = "--show-secrets";
+constexpr const char* kHidden = "(hidden: a WEP key; --show-secrets shows it)";
+
+// The values that hold WEP keys, in the profiles and in the adapter parameter key.
+bool IsSecret(const std::string& name)
+{
+    const std::string folded = FoldName(name);
+    return folded == "key1" || folded == "key2" || folded == "key3" || folded == "key4" ||
+           folded == "wep2key";
+}
 
 struct KeyName
 {
@@ -96,6 +111,20 @@ bool ParseSwitches(const std::vector<std::string>& args, size_t from, const std:
     return true;
 }
 
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
 bool Confirm(const std::string& question, std::ostream& out)
 {
     if (!isatty(STDIN_FILENO))
@@ -130,20 +159,21 @@ std::string ShowData(const RegValue& value)
     }
 }
 
-void ShowValue(const RegValue& value, std::ostream& out)
+void ShowValue(const RegValue& value, bool showSecrets, std::ostream& out)
 {
     out << "    " << (value.name.empty() ? "(Default)" : value.name) << "    "
-        << platform::RegTypeName(value.type) << "    " << ShowData(value) << "\n";
+        << platform::RegTypeName(value.type) << "    "
+        << (showSecrets || !IsSecret(value.name) ? ShowData(value) : kHidden) << "\n";
 }
 
-void QueryTree(Hive& hive, RootKey root, const std::string& path, std::ostream& out)
+void QueryTree(Hive& hive, RootKey root, const std::string& path, bool showSecrets, std::ostream& out)
 {
     out << FullName(root, *hive.storedKeyPath(path)) << "\n";
     for (const auto& value : hive.values(path))
-        ShowValue(value, out);
+        ShowValue(value, showSecrets, out);
     out << "\n";
     for (const auto& sub : hive.subkeys(path))
-        QueryTree(hive, root, path.empty() ? sub : path + "\\" + sub, out);
+        QueryTree(hive, root, path.empty() ? sub : path + "\\" + sub, showSecrets, out);
 }
 
 template <typename Fn> void WalkValues(Hive& hive, const std::string& path, Fn&& visit)
@@ -168,7 +198,7 @@ bool ParseTypedData(RegType type, const std::string& text, bool given, std::vect
         errno = 0;
         const unsigned long long number = std::strtoull(digits.c_str(), &end, 0);
         if (digits.empty() || digits[0] == '-' || *end != '\0' || errno != 0 || number > 0xffffffffULL) {
-            *error = "REG_DWORD data must be a number from 0 to 4294967295 (decimal or 0x hex): " + text;
+            *error = "REG_DWORD data must be a number from 0 to 4294967295 (decimal or 0x hex)";
             return false;
         }
         const auto value = static_cast<uint32_t>(number);
@@ -178,7 +208,8 @@ bool ParseTypedData(RegType type, const std::string& text, bool given, std::vect
     }
     case RegType::Binary:
         if (!platform::FromHex(text, data)) {
-            *error = "REG_BINARY data must be pairs of hexadecimal digits: " + text;
+            // The data is not repeated: it may be a key.
+            *error = "REG_BINARY data must be pairs of hexadecimal digits";
             return false;
         }
         return true;
@@ -205,6 +236,19 @@ public:
         }
         if (command == "import")
             return args.size() == 2 ? import(args[1]) : usage();
+        std::vector<std::string> rest;
+        for (const std::string& arg : args) {
+            if (arg == kShowSecrets && (command == "query" || command == "dump"))
+                m_showSecrets = true;
+            else
+                rest.push_back(arg);
+        }
+        return runKeyCommand(command, rest);
+    }
+
+private:
+    int runKeyCommand(const std::string& command, const std::vector<std::string>& args)
+    {
         if (args.size() < 2)
             return usage();
         const auto key = ParseKey(args[1]);
@@ -230,7 +274,6 @@ public:
         return remove(*key, switches);
     }
 
-private:
     int usage()
     {
         m_err << kUsage;
@@ -256,18 +299,18 @@ private:
             if (!value)
                 return missing();
             m_out << "\n" << FullName(key.root, *stored) << "\n";
-            ShowValue(*value, m_out);
+            ShowValue(*value, m_showSecrets, m_out);
             m_out << "\n";
             return 0;
         }
         m_out << "\n";
         if (switches.has("s")) {
-            QueryTree(hive, key.root, key.path, m_out);
+            QueryTree(hive, key.root, key.path, m_showSecrets, m_out);
             return 0;
         }
         m_out << FullName(key.root, *stored) << "\n";
         for (const auto& value : hive.values(key.path))
-            ShowValue(value, m_out);
+            ShowValue(value, m_showSecrets, m_out);
         m_out << "\n";
         for (const auto& sub : hive.subkeys(key.path))
             m_out << FullName(key.root, stored->empty() ? sub : *stored + "\\" + sub) << "\n";
@@ -340,9 +383,14 @@ private:
                 text << FormatRegValue(value) << "\r\n";
             text << "\r\n";
         });
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!(out << text.str()) || !out.flush())
-            return fail("cannot write " + file);
+        // The export holds the WEP keys: only its owner may read it.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string bytes = text.str();
+        const bool written = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+        if (fd >= 0 && ::close(fd) != 0)
+            return fail("cannot write " + file + ": " + std::strerror(errno));
+        if (!written)
+            return fail("cannot write " + file + ": " + std::strerror(errno));
         m_out << "The operation completed successfully.\n";
         return 0;
     }
@@ -363,6 +411,8 @@ private:
             const auto name = ParseKey(key.path);
             if (!name)
                 return fail(file + ": unknown hive in [" + key.path + "]");
+            if (key.remove && name->path.empty())
+                return fail(file + ": [-" + key.path + "] would delete a whole hive; nothing was imported");
             targets.emplace_back(*name, &key);
         }
         // Each hive takes the whole file's changes as one transaction: all of them or none.
@@ -394,16 +444,23 @@ private:
                 }
             }
         }
+        std::string committed;
+        Hive* failed = nullptr;
         for (Hive* hive : open) {
-            if (ok)
-                ok = hive->commit();
+            if (ok && !(ok = hive->commit()))
+                failed = hive;
+            else if (ok)
+                committed += (committed.empty() ? "" : ", ") + hive->path();
             else
                 hive->rollback();
         }
         if (!ok) {
-            for (Hive* hive : open)
-                hive->rollback();
-            return fail("cannot write the registry; nothing was imported");
+            const std::string where =
+                failed ? "the registry hive " + failed->path() : std::string("the registry");
+            // Each hive is a file of its own: one committed before another failed keeps its changes.
+            return fail("cannot write " + where + "; " +
+                        (committed.empty() ? std::string("nothing was imported")
+                                           : "only the changes to " + committed + " were imported"));
         }
         m_out << "The operation completed successfully.\n";
         return 0;
@@ -416,11 +473,14 @@ private:
             return missing();
         WalkValues(hive, key.path, [&](const std::string& stored, const std::vector<RegValue>& values) {
             for (const auto& value : values) {
-                const std::string hex = platform::ToHex(value.data.data(), value.data.size());
-                const nlohmann::json line = {{"key", FullName(key.root, stored)},
-                                             {"name", value.name},
-                                             {"type", platform::RegTypeName(value.type)},
-                                             {"data", hex}};
+                const bool hidden = !m_showSecrets && IsSecret(value.name);
+                const std::string hex = hidden ? "" : platform::ToHex(value.data.data(), value.data.size());
+                nlohmann::json line = {{"key", FullName(key.root, stored)},
+                                       {"name", value.name},
+                                       {"type", platform::RegTypeName(value.type)},
+                                       {"data", hex}};
+                if (hidden)
+                    line["hidden"] = true;
                 m_out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             }
         });
@@ -429,6 +489,7 @@ private:
 
     std::ostream& m_out;
     std::ostream& m_err;
+    bool m_showSecrets = false;
 };
 
 } // namespace

@@ -53,3 +53,25 @@ focus_window() {
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
 no_window() { [ -z "$(window_with "$1")" ]; }
+
+# The profile store as k9172reg dumps it (one JSON object per value, data in hexadecimal, keys shown), read
+# from the script's $reg into $out/store.json.
+store() { "$reg" dump 'HKCU\software\Orvex Wireless\k9172ui\Profile' --show-secrets >"$out/store.json" 2>&1; }
+# A value of the store, by section and name: a text, or a number in decimal.
+stored() {
+    store
+    /usr/bin/python3 - "$out/store.json" "$1" "$2" <<'PY'
+import json, sys
+path, section, name = sys.argv[1], "\\" + sys.argv[2].lower(), sys.argv[3].lower()
+for line in open(path):
+    entry = json.loads(line)
+    if entry["key"].lower().endswith(section) and entry["name"].lower() == name:
+        data = bytes.fromhex(entry["data"])
+        if entry["type"] == "REG_DWORD":
+            print(int.from_bytes(data, "little"))
+        else:
+            print(data.rstrip(b"\0").decode())
+        break
+PY
+}
+is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }

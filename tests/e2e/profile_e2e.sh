@@ -18,32 +18,11 @@ fi
 ui=$1 sim=$2 reg=$3 world=$4 out=$5
 trap e2e_cleanup EXIT
 
-
 sim_field() { "$sim" status | python3 -c "import json, sys; print(json.load(sys.stdin)['$1'])"; }
 joined_millhouse() {
     [ "$(sim_field connection_state)" = 15 ] && [ "$(sim_field ssid)" = Millhouse ] &&
         [ "$(sim_field wep_key_error)" = False ]
 }
-store() { "$reg" dump 'HKCU\software\Orvex Wireless\k9172ui\Profile' >"$out/store.json" 2>&1; }
-# A value of the store's dump, by section and name: a text, or a number in decimal. The dump has one JSON
-# object per value, its data in hexadecimal.
-stored() {
-    store
-    python3 - "$out/store.json" "$1" "$2" <<'PY'
-import json, sys
-path, section, name = sys.argv[1], "\\" + sys.argv[2].lower(), sys.argv[3].lower()
-for line in open(path):
-    entry = json.loads(line)
-    if entry["key"].lower().endswith(section) and entry["name"].lower() == name:
-        data = bytes.fromhex(entry["data"])
-        if entry["type"] == "REG_DWORD":
-            print(int.from_bytes(data, "little"))
-        else:
-            print(data.rstrip(b"\0").decode())
-        break
-PY
-}
-is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
 
 "$sim" run --world "$world" >"$out/sim.out" 2>&1 &
 pids+=($!)

@@ -86,26 +86,6 @@ print(sum(1 for line in sys.stdin for entry in [json.loads(line)]
 }
 sets_after_at_least() { [ "$(sets_after "$1" "$2")" -ge "$3" ]; }
 
-store() { "$reg" dump 'HKCU\software\Orvex Wireless\k9172ui\Profile' >"$out/store.json" 2>&1; }
-# A value of the store's dump, by section and name: a text, or a number in decimal. The dump has one JSON
-# object per value, its data in hexadecimal.
-stored() {
-    store
-    /usr/bin/python3 - "$out/store.json" "$1" "$2" <<'PY'
-import json, sys
-path, section, name = sys.argv[1], "\\" + sys.argv[2].lower(), sys.argv[3].lower()
-for line in open(path):
-    entry = json.loads(line)
-    if entry["key"].lower().endswith(section) and entry["name"].lower() == name:
-        data = bytes.fromhex(entry["data"])
-        if entry["type"] == "REG_DWORD":
-            print(int.from_bytes(data, "little"))
-        else:
-            print(data.rstrip(b"\0").decode())
-        break
-PY
-}
-is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &

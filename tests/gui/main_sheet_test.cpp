@@ -248,10 +248,9 @@ private slots:
     {
         fixture = std::make_unique<SheetFixture>(false);
         testing_support::WriteFile(fixture->runtime().userHive(), "not a hive");
-        CK9172uiDlg& sheet = fixture->MakeSheet();
+        fixture->MakeSheet();
         profiles::GetProfileInt("Profile", "Entries", 0);
-        sheet.OnTimer(kPollTimer);
-        sheet.OnTimer(kPollTimer);
+        fixture->Tick(2);
         QCOMPARE(fixture->messages.size(), 1);
         QVERIFY(fixture->messages[0].contains(
             QString::fromStdString(fixture->runtime().userHive() + ".corrupt-")));

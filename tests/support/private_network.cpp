@@ -134,7 +134,7 @@ int RequestSniffer::WaitForRequests(int count, std::chrono::milliseconds limit)
         const ssize_t got = recv(m_fd, datagram.data(), datagram.size(), 0);
         if (got < static_cast<ssize_t>(echo::kIpHeaderMinSize))
             continue;
-        const size_t icmpAt = (datagram[0] & 0x0F) * 4U;
+        const size_t icmpAt = static_cast<size_t>(datagram[0] & 0x0F) * 4;
         if (static_cast<size_t>(got) >= icmpAt + echo::kIcmpHeaderSize && datagram[icmpAt] == 8) {
             m_lastRequest.assign(datagram.begin() + static_cast<long>(icmpAt), datagram.begin() + got);
             ++m_seen;

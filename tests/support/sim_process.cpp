@@ -21,6 +21,7 @@ namespace {
 std::vector<char*> Argv(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -109,12 +110,20 @@ std::string DemoWorldPath()
     return std::string(K9172_SOURCE_DIR) + "/sim/worlds/demo.json";
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args)
+ChildProcess::ChildProcess(const std::vector<std::string>& args) : ChildProcess(args, std::string()) {}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& outputFile)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     auto argv = Argv(args);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)

@@ -33,6 +33,8 @@ class ChildProcess final
 {
 public:
     explicit ChildProcess(const std::vector<std::string>& argv);
+    // The same, with what the program prints (standard output and error) written to outputFile.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& outputFile);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -22,7 +22,7 @@ constexpr size_t kFrame = 4 + kCommandBlockSize;
 class FakeDriver
 {
 public:
-    explicit FakeDriver(std::function<void(int)> serve)
+    explicit FakeDriver(const std::function<void(int)>& serve)
     {
         m_listener = ListenUnix(DeviceSocketPath());
         m_thread = std::thread([this, serve] {

@@ -31,9 +31,12 @@ protected:
         return code;
     }
 
-    std::vector<nlohmann::json> dump(const std::string& key)
+    std::vector<nlohmann::json> dump(const std::string& key, bool showSecrets = false)
     {
-        EXPECT_EQ(reg({"dump", key}), 0) << err;
+        std::vector<std::string> args = {"dump", key};
+        if (showSecrets)
+            args.emplace_back("--show-secrets");
+        EXPECT_EQ(reg(args), 0) << err;
         std::vector<nlohmann::json> lines;
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)
@@ -59,12 +62,12 @@ TEST_F(RegToolTest, AddStoresEachTypeAsTheWindowsToolDoes)
                               {"data", "486f6d6500"}}));
     EXPECT_EQ(lines[1]["data"], "10000000");
     EXPECT_EQ(lines[2]["key"], "HKEY_CURRENT_USER\\software\\Orvex Wireless\\k9172ui\\Profile\\Home");
-    EXPECT_EQ(lines[2]["data"], "1a2b00");
+    EXPECT_EQ(dump("HKEY_CURRENT_USER\\Software", true)[2]["data"], "1a2b00");
     EXPECT_EQ(lines[3]["data"], "01000000");
 
     ASSERT_EQ(reg({"query", key, "/v", "entries"}), 0);
     EXPECT_NE(out.find("Entries    REG_DWORD    0x10"), std::string::npos) << out;
-    ASSERT_EQ(reg({"query", "hkcu\\software", "/s"}), 0);
+    ASSERT_EQ(reg({"query", "hkcu\\software", "/s", "--show-secrets"}), 0);
     EXPECT_NE(out.find("Key1    REG_BINARY    1A2B00"), std::string::npos) << out;
 
     EXPECT_EQ(reg({"add", key, "/v", "Entries", "/t", "REG_DWORD", "/d", "5"}), 1)
@@ -96,7 +99,7 @@ TEST_F(RegToolTest, ExportThenImportReproducesEveryValueByteForByte)
         std::string bytes;
     } values[] = {
         {"SSID", platform::RegType::Sz, "Orchard"}, // no terminating zero, as the parameter key holds it
-        {"Named", platform::RegType::Sz, std::string("A \"quoted\" \\ text\0", 19)},
+        {"Named", platform::RegType::Sz, std::string("A \"quoted\" \\ text\0", 18)},
         {"Lines", platform::RegType::Sz, std::string("two\nlines\0", 10)},
         {"Empty", platform::RegType::Sz, ""},
         {"Key1", platform::RegType::Binary, std::string("\x1a\0\xff", 3)},
@@ -107,14 +110,14 @@ TEST_F(RegToolTest, ExportThenImportReproducesEveryValueByteForByte)
     };
     for (const auto& v : values)
         hive.setValue(key, v.name, v.type, v.bytes.data(), static_cast<uint32_t>(v.bytes.size()));
-    const auto before = dump("HKLM\\SYSTEM");
+    const auto before = dump("HKLM\\SYSTEM", true);
     const std::string file = runtime.root() + "/adapter.reg";
     ASSERT_EQ(reg({"export", "HKLM\\SYSTEM", file}), 0) << err;
     EXPECT_EQ(ReadFile(file).rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
 
     ASSERT_EQ(reg({"delete", "HKLM\\SYSTEM", "/f"}), 0);
     ASSERT_EQ(reg({"import", file}), 0) << err;
-    EXPECT_EQ(dump("HKLM\\SYSTEM"), before);
+    EXPECT_EQ(dump("HKLM\\SYSTEM", true), before);
     EXPECT_TRUE(hive.keyExists(key + "\\Empty"));
 }
 
@@ -146,6 +149,8 @@ TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
         runtime.root() + "/halfbad.reg",
         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"a\"=\"1\"\n\"b\"=hex:zz\n");
     WriteFile(runtime.root() + "/badhive.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_USERS\\X]\n");
+    WriteFile(runtime.root() + "/wholehive.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKCU\\New]\n\"a\"=\"1\"\n[-HKEY_CURRENT_USER]\n");
     const std::vector<std::vector<std::string>> rows = {
         {"add", "HKXX\\Software", "/v", "a", "/d", "1"},
         {"add", "HKCU\\Software", "/v", "a", "/t", "REG_BINARY", "/d", "12G4"},
@@ -158,6 +163,7 @@ TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
         {"import", runtime.root() + "/notreg.txt"},
         {"import", runtime.root() + "/halfbad.reg"},
         {"import", runtime.root() + "/badhive.reg"},
+        {"import", runtime.root() + "/wholehive.reg"},
         {"import", runtime.root() + "/missing.reg"},
         {"query", "HKCU\\Nothing"},
         {"frobnicate", "HKCU"},
@@ -170,6 +176,49 @@ TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
         EXPECT_TRUE(out.empty()) << out;
     }
     EXPECT_FALSE(std::filesystem::exists(runtime.userHive())) << "nothing was written";
+}
+
+// A WEP key is shown only when asked for, is never repeated in a message about bad input, and its export is
+// the owner's alone.
+TEST_F(RegToolTest, WepKeysStayOutOfOutputAndMessages)
+{
+    const std::string secret = "5ec7e75ec7";
+    const std::string key = "HKCU\\software\\Orvex Wireless\\k9172ui\\Profile\\Home";
+    ASSERT_EQ(reg({"add", key, "/v", "Key1", "/t", "REG_BINARY", "/d", secret}), 0) << err;
+    ASSERT_EQ(reg({"add", key, "/v", "wep2key", "/d", secret}), 0) << err;
+    const std::vector<std::vector<std::string>> shown = {
+        {"query", key},
+        {"query", key, "/v", "KEY1"},
+        {"query", "HKCU", "/s"},
+        {"dump", "HKCU"},
+    };
+    for (const auto& args : shown) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        EXPECT_EQ(reg(args), 0) << err;
+        EXPECT_EQ(out.find(secret), std::string::npos) << out;
+        EXPECT_EQ(out.find("5EC7E75EC7"), std::string::npos) << out;
+        EXPECT_NE(out.find("hidden"), std::string::npos) << out;
+    }
+
+    WriteFile(runtime.root() + "/typo.reg",
+              "Windows Registry Editor Version 5.00\n\n[" + key + "]\n\"Key2\"=hex:" + secret + ",zz\n");
+    const std::vector<std::vector<std::string>> refused = {
+        {"add", key, "/v", "Key3", "/t", "REG_BINARY", "/d", secret + "z"},
+        {"add", key, "/v", "Key3", "/t", "REG_DWORD", "/d", secret},
+        {"import", runtime.root() + "/typo.reg"},
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        EXPECT_EQ(reg(args), 1);
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(err.find(secret), std::string::npos) << err;
+    }
+
+    const std::string file = runtime.root() + "/home.reg";
+    ASSERT_EQ(reg({"export", key, file}), 0) << err;
+    EXPECT_NE(ReadFile(file).find("5e,c7,e7,5e,c7"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 } // namespace

@@ -96,16 +96,25 @@ TEST_F(RegistryProcessTest, FullDiskFailsTheWriteAndKeepsWhatWasCommitted)
     }
     // The child may write only a little more than the hive already holds.
     const int written = InChild([&] {
-        rlimit limit{256 * 1024, 256 * 1024};
+        rlimit limit{rlim_t{256} * 1024, rlim_t{256} * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         Hive hive(path);
-        const std::string big(16 * 1024, 'z');
+        const std::string big(size_t{16} * 1024, 'z');
         int count = 0;
         while (count < 100 && Write(hive, "Profile\\Home", "Big" + std::to_string(count), big))
             ++count;
-        return count < 100 ? count : 255;
+        if (count == 100)
+            return 255;
+        // However often it is tried while the disk stays full, the trouble is told once, naming the file.
+        for (int again = 0; again < 3; ++again)
+            Write(hive, "Profile\\Home", "Again", big);
+        const auto notices = TakeHiveNotices();
+        if (notices.size() != 1 || notices[0].find(path) == std::string::npos)
+            return 254;
+        return count;
     });
     ASSERT_GE(written, 0);
+    ASSERT_NE(written, 254) << "the full disk was not told once, by the hive's name";
     ASSERT_LT(written, 100) << "the size limit never made a write fail";
 
     Hive hive(path);

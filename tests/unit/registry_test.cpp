@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -196,6 +197,72 @@ TEST_F(RegistryTest, DamagedHiveIsSetAsideNeverLost)
     EXPECT_NE(notices[0].find(runtime.userHive()), std::string::npos);
     EXPECT_NE(notices[0].find(aside), std::string::npos);
     EXPECT_TRUE(user().readValue("Profile", "Entries"));
+}
+
+// Files that SQLite reads but that are no hive of ours: a view that never ends where a table should be, a
+// trigger that would run on our writes, someone else's database. Each is kept aside whole and never used.
+TEST_F(RegistryTest, DatabaseThatIsNoHiveIsSetAsideUnused)
+{
+    const char* vals =
+        "CREATE TABLE vals(key TEXT NOT NULL, fold TEXT NOT NULL, name TEXT NOT NULL, type INTEGER "
+        "NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, fold)) WITHOUT ROWID;";
+    const char* keys = "CREATE TABLE keys(fold TEXT PRIMARY KEY, path TEXT NOT NULL) WITHOUT ROWID;";
+    const struct
+    {
+        const char* what;
+        std::string sql;
+    } rows[] = {
+        {"endless view", std::string(vals) +
+                             "CREATE VIEW keys(fold, path) AS WITH RECURSIVE n(i) AS (SELECT 1 "
+                             "UNION ALL SELECT i+1 FROM n) SELECT 'x', 'x' FROM n WHERE i < 0;"
+                             "PRAGMA user_version=1;"},
+        {"trigger", std::string(keys) + vals +
+                        "CREATE TABLE t(x); CREATE TRIGGER w AFTER INSERT ON vals "
+                        "BEGIN INSERT INTO t VALUES(1); END; PRAGMA user_version=1;"},
+        {"extra table", std::string(keys) + vals + "CREATE TABLE t(x); PRAGMA user_version=1;"},
+        {"foreign database", "CREATE TABLE places(url TEXT); INSERT INTO places VALUES('kept');"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetHives();
+        std::filesystem::remove_all(runtime.root() + "/user");
+        std::filesystem::create_directories(runtime.root() + "/user");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(runtime.userHive().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, row.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string original = ReadFile(runtime.userHive());
+        (void)TakeHiveNotices();
+
+        set("Profile", "Entries", RegType::Dword, std::string(4, '\0'));
+        EXPECT_TRUE(user().readValue("Profile", "Entries"));
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime.root() + "/user")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("user.hive.corrupt-", 0) == 0 && name.back() == 'Z') {
+                EXPECT_EQ(ReadFile(entry.path()), original);
+                ++aside;
+            }
+        }
+        EXPECT_EQ(aside, 1);
+        EXPECT_EQ(TakeHiveNotices().size(), 1u);
+    }
+}
+
+TEST_F(RegistryTest, HivesSetAsideInOneSecondAreAllKept)
+{
+    for (const std::string garbage : {"first damaged hive", "second damaged hive", "third damaged hive"}) {
+        ResetHives();
+        WriteFile(runtime.userHive(), garbage);
+        set("Profile", "Entries", RegType::Dword, std::string(4, '\0'));
+    }
+    std::set<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.root() + "/user")) {
+        if (entry.path().filename().string().rfind("user.hive.corrupt-", 0) == 0)
+            kept.insert(ReadFile(entry.path()));
+    }
+    EXPECT_EQ(kept,
+              (std::set<std::string>{"first damaged hive", "second damaged hive", "third damaged hive"}));
 }
 
 TEST_F(RegistryTest, HiveOfANewerFormatIsOnlyRead)

@@ -122,7 +122,8 @@ TEST_F(SettingsDownloadTest, ApplyThenDownloadJoinsTheProfilesNetwork)
 
     std::map<std::string, std::string> key;
     std::istringstream dump(
-        testing_support::Reg({"dump", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class"}).out);
+        testing_support::Reg({"dump", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class", "--show-secrets"})
+            .out);
     for (std::string line; std::getline(dump, line);) {
         const json value = json::parse(line);
         key[value["name"]] = value["type"].get<std::string>() + " " + value["data"].get<std::string>();

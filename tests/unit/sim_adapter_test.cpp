@@ -227,7 +227,7 @@ TEST_F(SimAdapterTest, SurveyRepliesWithScanEntries)
     ASSERT_TRUE(query(CMD_SCAN_RESULTS));
     EXPECT_EQ(block.u32(0), 20u) << "the count says how many were found, even past what the block holds";
 
-    auto entry = [&](int i) { return block.data() + 4 + 200 * i; };
+    auto entry = [&](size_t i) { return block.data() + 4 + 200 * i; };
     EXPECT_EQ(std::string(reinterpret_cast<char*>(entry(0) + 8)), "Open");
     EXPECT_EQ(platform::GetU16(entry(0) + 40), 1);
     EXPECT_EQ(platform::GetU16(entry(0) + 44), 6);
