@@ -140,6 +140,7 @@ Cost Ping(uint32_t packets, const std::vector<std::string>& options)
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (std::string& arg : argv)
             args.push_back(arg.data());
         args.push_back(nullptr);

@@ -1,6 +1,7 @@
 #include "sim/chaos.h"
 
 #include "driver/driver_commands.h"
+#include "driver/survey_network.h"
 #include "platform/byte_order.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 using namespace driver;
 
 constexpr size_t kBlockHeader = 8;
-constexpr size_t kScanEntrySize = 200;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "sim/sim_adapter.h"
 
 #include "driver/driver_commands.h"
+#include "driver/survey_network.h"
 #include "platform/device_channel.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@ using platform::PutU16;
 using platform::PutU32;
 
 constexpr uint32_t kDataSize = 3204;
-constexpr uint32_t kScanEntrySize = 200;
-constexpr uint32_t kMaxScanEntries = (kDataSize - 4) / kScanEntrySize;
+constexpr auto kMaxScanEntries = static_cast<uint32_t>((kDataSize - 4) / kScanEntrySize);
 constexpr size_t kMaxKeyBytes = 64;
 
 // The connection states a join passes through, and when, after CMD_APPLY.

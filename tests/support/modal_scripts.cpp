@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <utility>
+
 namespace testing_support {
 
 ModalScripts::ModalScripts(std::vector<Script> scripts) : m_scripts(std::move(scripts))
@@ -54,7 +56,7 @@ ModalScripts::Script Name(const QString& name)
 
 ModalScripts::Script Sheet(int button, std::function<void(k9172config&)> step)
 {
-    return [button, step](QWidget*) {
+    return [button, step = std::move(step)](QWidget*) {
         k9172config* sheet = k9172config::Current();
         QVERIFY(sheet);
         if (step)
