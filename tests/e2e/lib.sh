@@ -14,7 +14,18 @@ e2e_under_display() { # script, arguments...
     display=":$number"
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    # A loaded machine can take many seconds to bring a server up; a test run without its display is no test.
+    local ready=no
+    for _ in $(seq 600); do
+        DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=yes; break; }
+        sleep 0.1
+    done
+    if [ $ready = no ]; then
+        echo "not ok - Xvfb did not answer on $display within 60 seconds"
+        kill "$xvfb" 2>/dev/null
+        rm -rf "$work"
+        return 1
+    fi
     DISPLAY=$display K9172_E2E_INNER=1 K9172_RUNTIME_DIR=$work/run K9172_USER_HIVE=$work/user/user.hive \
         K9172_MACHINE_HIVE=$work/machine/machine.hive XDG_RUNTIME_DIR=$work \
         dbus-run-session -- bash "$script" "$@"

@@ -41,6 +41,9 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 pids+=($!)
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
 pids+=($!)
+# A desktop's notification area is there before the utility starts.
+tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
+within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
 "$sim" run --world "$world" >"$out/sim.out" 2>&1 &
 pids+=($!)
 within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
