@@ -24,6 +24,17 @@ SurveyNetwork DecodeScanEntry(const uint8_t* entry)
     return network;
 }
 
+std::vector<SurveyNetwork> SurveyNetworks(const DriverCommandBlock& reply)
+{
+    static_assert(4 + kMaxSurveyEntries * kScanEntrySize <= kBlockDataSize);
+    std::vector<SurveyNetwork> networks;
+    const uint32_t count = std::min(reply.u32(0), kMaxSurveyEntries);
+    networks.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        networks.push_back(DecodeScanEntry(reply.data() + 4 + i * kScanEntrySize));
+    return networks;
+}
+
 std::string BssidWithoutColons(const std::string& bssid)
 {
     std::string digits = bssid;

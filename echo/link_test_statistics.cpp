@@ -57,34 +57,32 @@ int LinkTestStatistics::Progress() const
 
 LinkTestTexts LinkTestStatistics::RunningTexts() const
 {
-    LinkTestTexts texts;
-    texts.maximum = WithUnit(m_maximum, " ms");
-    texts.minimum = m_minimum == 0 ? kLessThanOneMs : WithUnit(m_minimum, " ms");
-    if (m_results != 0)
-        texts.timeouts = Percent(m_timeouts, m_results);
-    if (m_replies != 0)
-        texts.average = WithUnit(m_roundTripSum / m_replies, " ms");
-    texts.sent = WithUnit(m_results, " packets");
-    texts.received = WithUnit(m_replies, " packets");
-    texts.lost = WithUnit(m_results - m_replies, " packets");
-    return texts;
+    return texts(false);
 }
 
 LinkTestTexts LinkTestStatistics::FinalTexts() const
 {
+    return texts(true);
+}
+
+LinkTestTexts LinkTestStatistics::texts(bool final) const
+{
+    const char* ms = final ? "  ms" : " ms";
+    const char* packets = final ? "  packets" : " packets";
     LinkTestTexts texts;
-    texts.maximum = WithUnit(m_maximum, "  ms");
-    texts.minimum = m_minimum == 0 ? kLessThanOneMs : WithUnit(m_minimum, "  ms");
+    texts.maximum = WithUnit(m_maximum, ms);
+    texts.minimum = m_minimum == 0 ? kLessThanOneMs : WithUnit(m_minimum, ms);
     if (m_results != 0)
         texts.timeouts = Percent(m_timeouts, m_results);
     if (m_replies != 0) {
         const uint64_t average = m_roundTripSum / m_replies;
-        texts.average = average == 0 ? kLessThanOneMs : WithUnit(average, "  ms");
+        texts.average = final && average == 0 ? kLessThanOneMs : WithUnit(average, ms);
     }
-    texts.sent = WithUnit(m_results, "  packets");
-    texts.received = WithUnit(m_replies, "  packets");
-    if (m_results != 0)
-        texts.lost = WithUnit(m_results - m_replies, "  packets");
+    texts.sent = WithUnit(m_results, packets);
+    texts.received = WithUnit(m_replies, packets);
+    // Once the test has ended, a test that counted nothing leaves the lost text as it was.
+    if (!final || m_results != 0)
+        texts.lost = WithUnit(m_results - m_replies, packets);
     return texts;
 }
 

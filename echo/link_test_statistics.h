@@ -41,6 +41,8 @@ public:
     LinkTestTexts FinalTexts() const;
 
 private:
+    LinkTestTexts texts(bool final) const;
+
     uint64_t m_cyclesTotal = 0;
     uint32_t m_packetsPerCycle = 0;
     uint64_t m_results = 0;

@@ -3,20 +3,15 @@
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
 #include "framework/ip_address_edit.h"
-#include "framework/up_down.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>

@@ -152,6 +152,8 @@ private:
     class FocusWatch;
     QWidget* findItem(int id) const;
     void watchListView(int id, QTreeWidget* view);
+    // The list view of a control id; null, with a warning, for a control of another kind.
+    QTreeWidget* listView(int id, const char* operation) const;
     void connectNotifications(int id, QWidget* widget);
 
     QPointer<QWidget> m_host;

@@ -168,11 +168,19 @@ int Window::findStringExact(int id, const QString& text) const
     return -1;
 }
 
-void Window::insertColumn(int id, int column, const QString& title, int width, bool centred)
+QTreeWidget* Window::listView(int id, const char* operation) const
 {
     auto* view = qobject_cast<QTreeWidget*>(item(id));
     if (!view)
-        return unsupported(id, "insertColumn");
+        unsupported(id, operation);
+    return view;
+}
+
+void Window::insertColumn(int id, int column, const QString& title, int width, bool centred)
+{
+    QTreeWidget* view = listView(id, "insertColumn");
+    if (!view)
+        return;
     QStringList titles;
     for (int i = 0; i < view->columnCount(); ++i)
         titles << view->headerItem()->text(i);
@@ -187,11 +195,9 @@ void Window::insertColumn(int id, int column, const QString& title, int width, b
 
 int Window::insertRow(int id, int row, const QString& text)
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view) {
-        unsupported(id, "insertRow");
+    QTreeWidget* view = listView(id, "insertRow");
+    if (!view)
         return -1;
-    }
     const int at = qBound(0, row, view->topLevelItemCount());
     auto* entry = new QTreeWidgetItem(QStringList{text});
     for (int column = 0; column < view->columnCount(); ++column) {
@@ -204,42 +210,33 @@ int Window::insertRow(int id, int row, const QString& text)
 
 void Window::setRowText(int id, int row, int column, const QString& text)
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view)
-        unsupported(id, "setRowText");
-    else if (QTreeWidgetItem* entry = view->topLevelItem(row))
+    QTreeWidget* view = listView(id, "setRowText");
+    if (QTreeWidgetItem* entry = view ? view->topLevelItem(row) : nullptr)
         entry->setText(column, text);
 }
 
 QString Window::rowText(int id, int row, int column) const
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view)
-        unsupported(id, "rowText");
-    return view && view->topLevelItem(row) ? view->topLevelItem(row)->text(column) : QString();
+    QTreeWidget* view = listView(id, "rowText");
+    QTreeWidgetItem* entry = view ? view->topLevelItem(row) : nullptr;
+    return entry ? entry->text(column) : QString();
 }
 
 int Window::rowCount(int id) const
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view)
-        unsupported(id, "rowCount");
+    QTreeWidget* view = listView(id, "rowCount");
     return view ? view->topLevelItemCount() : 0;
 }
 
 void Window::deleteAllRows(int id)
 {
-    if (auto* view = qobject_cast<QTreeWidget*>(item(id)))
+    if (QTreeWidget* view = listView(id, "deleteAllRows"))
         view->clear();
-    else
-        unsupported(id, "deleteAllRows");
 }
 
 int Window::selectedRow(int id) const
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view)
-        unsupported(id, "selectedRow");
+    QTreeWidget* view = listView(id, "selectedRow");
     if (!view || view->selectedItems().isEmpty())
         return -1;
     return view->indexOfTopLevelItem(view->selectedItems().first());
@@ -247,9 +244,9 @@ int Window::selectedRow(int id) const
 
 void Window::selectRow(int id, int row)
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
+    QTreeWidget* view = listView(id, "selectRow");
     if (!view)
-        return unsupported(id, "selectRow");
+        return;
     view->clearSelection();
     if (QTreeWidgetItem* entry = view->topLevelItem(row)) {
         entry->setSelected(true);
@@ -259,23 +256,15 @@ void Window::selectRow(int id, int row)
 
 int Window::rowAt(int id, const QPoint& screenPosition) const
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view) {
-        unsupported(id, "rowAt");
-        return -1;
-    }
-    QTreeWidgetItem* entry = view->itemAt(view->viewport()->mapFromGlobal(screenPosition));
+    QTreeWidget* view = listView(id, "rowAt");
+    QTreeWidgetItem* entry = view ? view->itemAt(view->viewport()->mapFromGlobal(screenPosition)) : nullptr;
     return entry ? view->indexOfTopLevelItem(entry) : -1;
 }
 
 int Window::currentRow(int id) const
 {
-    auto* view = qobject_cast<QTreeWidget*>(item(id));
-    if (!view) {
-        unsupported(id, "currentRow");
-        return -1;
-    }
-    return view->currentItem() ? view->indexOfTopLevelItem(view->currentItem()) : -1;
+    QTreeWidget* view = listView(id, "currentRow");
+    return view && view->currentItem() ? view->indexOfTopLevelItem(view->currentItem()) : -1;
 }
 
 void Window::setRange(int id, int low, int high)

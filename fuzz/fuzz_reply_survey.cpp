@@ -7,15 +7,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const driver::DriverCommandBlock reply = fuzz::BlockFrom(data, size);
-    const uint32_t count = std::min(reply.u32(0), driver::kMaxSurveyEntries);
-    fuzz::Require(4 + count * driver::kScanEntrySize <= reply.bytes.size());
-    for (uint32_t i = 0; i < count; ++i) {
+    const std::vector<driver::SurveyNetwork> networks = driver::SurveyNetworks(reply);
+    fuzz::Require(networks.size() == std::min(reply.u32(0), driver::kMaxSurveyEntries));
+    for (size_t i = 0; i < networks.size(); ++i) {
         const uint8_t* entry = reply.data() + 4 + i * driver::kScanEntrySize;
-        const driver::SurveyNetwork network = driver::DecodeScanEntry(entry);
+        const driver::SurveyNetwork& network = networks[i];
         // The SSID as the record holds it, whatever separators it holds, and every other value of its form.
         const auto* ssid = reinterpret_cast<const char*>(entry + 8);
         fuzz::Require(network.ssid == std::string(ssid, strnlen(ssid, 32)));

@@ -174,9 +174,7 @@ void CK9172uiDlg::collectSurvey()
         const uint32_t count = block.u32(0);
         m_surveyPage.m_scanCount = count;
         m_surveyPage.m_networkCountText = QString::number(count);
-        m_surveyPage.m_surveyList.clear();
-        for (uint32_t i = 0; i < std::min(count, kMaxSurveyEntries); ++i)
-            m_surveyPage.m_surveyList.push_back(DecodeScanEntry(block.data() + 4 + i * kScanEntrySize));
+        m_surveyPage.m_surveyList = SurveyNetworks(block);
     }
     if (m_surveyPage.isCreated()) {
         m_surveyPage.SendMessage(WM_PAGE_REFRESH);

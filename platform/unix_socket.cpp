@@ -101,36 +101,6 @@ int AcceptSameUser(int listener, int timeoutMs)
     return fd;
 }
 
-bool ReadFull(int fd, void* data, size_t size)
-{
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = recv(fd, bytes, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteFull(int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = send(fd, bytes, size, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 Deadline DeadlineIn(int milliseconds)
 {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -155,40 +125,60 @@ bool WaitReady(int fd, short events, Deadline deadline)
     }
 }
 
-} // namespace
-
-bool ReadFull(int fd, void* data, size_t size, Deadline deadline)
+// Moves size bytes by repeated calls of step(offset, flags), one recv or send each. Without a deadline the
+// socket's own time-outs bound each call; with one, every call waits for readiness first and never blocks.
+template <typename Step>
+bool TransferFull(int fd, size_t size, short events, const Deadline* deadline, Step&& step)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        if (!WaitReady(fd, POLLIN, deadline))
+    size_t done = 0;
+    while (done < size) {
+        if (deadline && !WaitReady(fd, events, *deadline))
             return false;
-        const ssize_t got = recv(fd, bytes, size, MSG_DONTWAIT);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        const ssize_t moved = step(done, deadline ? MSG_DONTWAIT : 0);
+        if (moved < 0 && (errno == EINTR || (deadline && errno == EAGAIN)))
             continue;
-        if (got <= 0)
+        if (moved <= 0)
             return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
+        done += static_cast<size_t>(moved);
     }
     return true;
 }
 
-bool WriteFull(int fd, const void* data, size_t size, Deadline deadline)
+bool ReadFullUntil(int fd, void* data, size_t size, const Deadline* deadline)
+{
+    auto* bytes = static_cast<char*>(data);
+    return TransferFull(fd, size, POLLIN, deadline,
+                        [&](size_t done, int flags) { return recv(fd, bytes + done, size - done, flags); });
+}
+
+bool WriteFullUntil(int fd, const void* data, size_t size, const Deadline* deadline)
 {
     const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        if (!WaitReady(fd, POLLOUT, deadline))
-            return false;
-        const ssize_t put = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (put < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
+    return TransferFull(fd, size, POLLOUT, deadline, [&](size_t done, int flags) {
+        return send(fd, bytes + done, size - done, MSG_NOSIGNAL | flags);
+    });
+}
+
+} // namespace
+
+bool ReadFull(int fd, void* data, size_t size)
+{
+    return ReadFullUntil(fd, data, size, nullptr);
+}
+
+bool WriteFull(int fd, const void* data, size_t size)
+{
+    return WriteFullUntil(fd, data, size, nullptr);
+}
+
+bool ReadFull(int fd, void* data, size_t size, Deadline deadline)
+{
+    return ReadFullUntil(fd, data, size, &deadline);
+}
+
+bool WriteFull(int fd, const void* data, size_t size, Deadline deadline)
+{
+    return WriteFullUntil(fd, data, size, &deadline);
 }
 
 } // namespace platform

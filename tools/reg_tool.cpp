@@ -386,9 +386,9 @@ private:
         // The export holds the WEP keys: only its owner may read it.
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const std::string bytes = text.str();
-        const bool written = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+        bool written = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
         if (fd >= 0 && ::close(fd) != 0)
-            return fail("cannot write " + file + ": " + std::strerror(errno));
+            written = false;
         if (!written)
             return fail("cannot write " + file + ": " + std::strerror(errno));
         m_out << "The operation completed successfully.\n";

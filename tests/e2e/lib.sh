@@ -40,6 +40,21 @@ passed=0 failed=0
 pids=()
 e2e_cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
 
+# The script's summary line, and what the adapter, the store and the screen held when a check failed; the
+# script's status.
+e2e_finish() {
+    if [ "$failed" -ne 0 ]; then
+        {
+            "$sim" status
+            "$sim" log | tail -40
+            [ ! -f "$out/store.json" ] || cat "$out/store.json"
+            xwininfo -root -tree
+        } >"$out/failure.txt" 2>&1
+    fi
+    echo "e2e: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
 check() { # description, command...
     local what=$1
     shift
@@ -54,6 +69,32 @@ within() { # seconds, command...: retries the command until it succeeds or the t
     done
 }
 shot() { import -window root "$out/$1.png" 2>/dev/null; }
+
+# The accessibility bus, on which the scripts read the utility as a screen reader does.
+start_accessibility() {
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    pids+=($!)
+}
+# What a screen reader finds in the utility (tests/e2e/accessible.py).
+accessible() { QT_ACCESSIBILITY=1 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/accessible.py" "$@"; }
+
+# The simulator on the script's $world, with any further options; the script ends if it does not start.
+start_sim() {
+    "$sim" run --world "$world" "$@" >"$out/sim.out" 2>&1 &
+    pids+=($!)
+    within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
+}
+
+title="Orvex K9172A Windows Configuration Utility"
+# The utility started with "s", its window shown and given the keyboard; its pid in $uipid.
+start_shown_utility() {
+    "$ui" s >"$out/ui.out" 2>&1 &
+    uipid=$!
+    pids+=("$uipid")
+    check "the window shows" within 15 focus_window "$title"
+    sleep 2
+}
 
 # There is no window manager: the newest window of that title gets the keyboard, as a desktop would give it.
 window_with() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1; }
@@ -86,3 +127,12 @@ for line in open(path):
 PY
 }
 is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
+
+# One reading of the adapter's status: joined to the world's Millhouse, and no WEP key error.
+joined_millhouse() {
+    "$sim" status | /usr/bin/python3 -c '
+import json, sys
+status = json.load(sys.stdin)
+sys.exit(not (status["connection_state"] == 15 and status["ssid"] == "Millhouse"
+              and status["bssid"] == "00:50:18:2a:22:02" and status["wep_key_error"] is False))'
+}

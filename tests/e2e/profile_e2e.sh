@@ -18,22 +18,8 @@ fi
 ui=$1 sim=$2 reg=$3 world=$4 out=$5
 trap e2e_cleanup EXIT
 
-sim_field() { "$sim" status | python3 -c "import json, sys; print(json.load(sys.stdin)['$1'])"; }
-joined_millhouse() {
-    [ "$(sim_field connection_state)" = 15 ] && [ "$(sim_field ssid)" = Millhouse ] &&
-        [ "$(sim_field wep_key_error)" = False ]
-}
-
-"$sim" run --world "$world" >"$out/sim.out" 2>&1 &
-pids+=($!)
-within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
-
-"$ui" s >"$out/ui.out" 2>&1 &
-uipid=$!
-pids+=($uipid)
-title="Orvex K9172A Windows Configuration Utility"
-check "the window shows" within 15 focus_window "$title"
-sleep 2
+start_sim
+start_shown_utility
 
 # The second tab, then "new profile".
 keys ctrl+Tab
@@ -83,8 +69,4 @@ shot e2e-profile-deleted
 "$ui" r
 check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
 
-if [ "$failed" -ne 0 ]; then
-    { "$sim" status; "$sim" log | tail -40; cat "$out/store.json"; xwininfo -root -tree; } >"$out/failure.txt" 2>&1
-fi
-echo "e2e: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_finish

@@ -21,45 +21,9 @@ trap e2e_cleanup EXIT
 
 never_within() { ! within "$@"; }
 
-# Where the user sees the shown control of this role and accessible name in k9172ui: prints the centre of
-# each one asked for, in order, and fails when one is missing. "enabled:ROLE" asks for an enabled one. The
-# controls are looked up in the order given, within one run.
-find_controls() {
-    QT_ACCESSIBILITY=1 /usr/bin/python3 - "$@" <<'PY'
-import sys
-
-import pyatspi
-
-
-def find(node, role, name, enabled):
-    try:
-        state = node.getState()
-        if (node.getRoleName() == role and node.name == name and state.contains(pyatspi.STATE_SHOWING)
-                and (not enabled or state.contains(pyatspi.STATE_ENABLED))):
-            return node
-        for i in range(node.childCount):
-            found = find(node.getChildAtIndex(i), role, name, enabled)
-            if found is not None:
-                return found
-    except Exception:
-        pass
-    return None
-
-
-desktop = pyatspi.Registry.getDesktop(0)
-apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
-apps = [app for app in apps if app is not None and app.name == "k9172ui"]
-wanted = sys.argv[1:]
-for role, name in zip(wanted[::2], wanted[1::2]):
-    enabled = role.startswith("enabled:")
-    role = role.removeprefix("enabled:")
-    found = next((node for node in (find(app, role, name, enabled) for app in apps) if node is not None), None)
-    if found is None:
-        sys.exit(1)
-    box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    print(box.x + box.width // 2, box.y + box.height // 2)
-PY
-}
+# The centre on the screen of each shown control asked for by role and accessible name, in order;
+# "enabled:ROLE" asks for an enabled one.
+find_controls() { accessible centre "$@"; }
 shows() { find_controls "$@" >/dev/null; }
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
 double_click_at() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; }
@@ -67,14 +31,6 @@ double_click_at() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 
 # list is there for the user once Search is enabled and the network's row is shown.
 survey_listed() { shows "enabled:push button" Search "table cell" Millhouse; }
 
-# One reading of the adapter's status: joined to Millhouse, and no WEP key error.
-joined_millhouse() {
-    "$sim" status | /usr/bin/python3 -c '
-import json, sys
-status = json.load(sys.stdin)
-sys.exit(not (status["connection_state"] == 15 and status["ssid"] == "Millhouse"
-              and status["bssid"] == "00:50:18:2a:22:02" and status["wep_key_error"] is False))'
-}
 # The simulator's log has one JSON object per line; "seq" numbers the lines.
 last_seq() { "$sim" log | /usr/bin/python3 -c "import json, sys; print(max([0] + [json.loads(l)['seq'] for l in sys.stdin]))"; }
 sets_after() { # command name, sequence number: how many sets of that command the adapter got after it
@@ -86,20 +42,9 @@ print(sum(1 for line in sys.stdin for entry in [json.loads(line)]
 }
 sets_after_at_least() { [ "$(sets_after "$1" "$2")" -ge "$3" ]; }
 
-
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-"$sim" run --world "$world" --scan-ms 0 >"$out/sim.out" 2>&1 &
-pids+=($!)
-within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
-
-"$ui" s >"$out/ui.out" 2>&1 &
-uipid=$!
-pids+=($uipid)
-title="Orvex K9172A Windows Configuration Utility"
-check "the window shows" within 15 focus_window "$title"
-sleep 2
+start_accessibility
+start_sim --scan-ms 0
+start_shown_utility
 
 # Status, Profile Setting, then Site Survey.
 keys ctrl+Tab ctrl+Tab
@@ -167,8 +112,4 @@ check "it is still committed" is_stored 'Profile\Millhouse' valid 1
 "$ui" r
 check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
 
-if [ "$failed" -ne 0 ]; then
-    { "$sim" status; "$sim" log | tail -40; cat "$out/store.json"; xwininfo -root -tree; } >"$out/failure.txt" 2>&1
-fi
-echo "e2e: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_finish

@@ -28,25 +28,21 @@ tray_icon() {
 }
 has_tray_icon() { tray_icon >/dev/null; }
 no_tray_icon() { ! has_tray_icon; }
-window_shown() { xdotool search --onlyvisible --name "Orvex K9172A Windows Configuration Utility" >/dev/null 2>&1; }
+window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 window_hidden() { ! window_shown; }
 status_connected() {
     local status
-    status=$(QT_ACCESSIBILITY=1 /usr/bin/python3 "$here/read_field.py" "Connection Status" 2>/dev/null) &&
+    status=$(accessible text "Connection Status" 2>/dev/null) &&
         [ "$status" = "Connected to 00:50:18:2A:11:01" ]
 }
 
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
+start_accessibility
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
 pids+=($!)
 # A desktop's notification area is there before the utility starts.
 tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
 within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
-"$sim" run --world "$world" >"$out/sim.out" 2>&1 &
-pids+=($!)
-within 10 grep -q '^ready$' "$out/sim.out" || { echo "not ok - the simulator did not start"; exit 1; }
+start_sim
 
 "$ui" >"$out/ui.out" 2>&1 &
 uipid=$!
@@ -77,8 +73,4 @@ check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/nu
 wait "$uipid"
 check "the utility exits with 0" test $? -eq 0
 
-if [ "$failed" -ne 0 ]; then
-    { "$sim" status; "$sim" log | tail -40; xwininfo -root -tree; } >"$out/failure.txt" 2>&1
-fi
-echo "e2e: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_finish

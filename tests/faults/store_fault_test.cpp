@@ -3,6 +3,7 @@
 // profile is lost. A full disk, a read-only hive folder and a hive owned by another user give a message that
 // names the file, no crash, nothing committed lost, and the utility goes on polling.
 
+#include "platform/byte_order.h"
 #include "platform/registry.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_runtime.h"
@@ -72,8 +73,7 @@ std::optional<uint32_t> ReadDword(RootKey root, const std::string& key, const st
     const auto value = GetHive(root).readValue(key, name);
     if (!value || value->data.size() != 4)
         return std::nullopt;
-    return static_cast<uint32_t>(value->data[0] | value->data[1] << 8 | value->data[2] << 16 |
-                                 value->data[3] << 24);
+    return platform::GetU32(value->data.data());
 }
 
 void ExpectProfilesIntact()
@@ -90,15 +90,20 @@ void ExpectProfilesIntact()
     EXPECT_TRUE(platform::TakeHiveNotices().empty()) << "a hive was found damaged";
 }
 
-// Nothing set aside beside a hive: it opened as the store left it.
-void ExpectNothingSetAside(const testing_support::TempRuntime& runtime)
+// Nothing set aside beside a hive in these folders: it opened as the store left it.
+void ExpectNothingSetAside(const std::vector<std::string>& folders)
 {
-    for (const std::string& folder : {runtime.root() + "/user", runtime.root() + "/machine"}) {
+    for (const std::string& folder : folders) {
         if (!fs::exists(folder))
             continue;
         for (const auto& entry : fs::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
     }
+}
+
+void ExpectNothingSetAside(const testing_support::TempRuntime& runtime)
+{
+    ExpectNothingSetAside({runtime.root() + "/user", runtime.root() + "/machine"});
 }
 
 // A tmpfs of its own at a folder, for a disk that fills and a folder that turns read-only even for root.
@@ -217,6 +222,15 @@ TEST_F(StoreFaultTest, ImportKilledAnywhereLeavesWholeTransactions)
 
 #ifdef K9172UI_PATH
 
+// A command run through a prefix such as prlimit or setpriv.
+std::vector<std::string> Prefixed(const std::vector<std::string>& prefix,
+                                  const std::vector<std::string>& argv)
+{
+    std::vector<std::string> all = prefix;
+    all.insert(all.end(), argv.begin(), argv.end());
+    return all;
+}
+
 // The parameter key the utility writes for the active profile, found under the adapter's class key.
 std::map<std::string, std::string> ParameterKey()
 {
@@ -282,15 +296,8 @@ class PollingUtility final
 {
 public:
     explicit PollingUtility(const std::vector<std::string>& prefix, const std::string& output)
-        : m_output(output), m_process(Argv(prefix), output)
+        : m_output(output), m_process(Prefixed(prefix, {K9172UI_PATH}), output)
     {
-    }
-
-    static std::vector<std::string> Argv(const std::vector<std::string>& prefix)
-    {
-        std::vector<std::string> argv = prefix;
-        argv.emplace_back(K9172UI_PATH);
-        return argv;
     }
 
     std::string output() const { return ReadFile(m_output); }
@@ -305,9 +312,7 @@ private:
 bool StillPolling(const std::vector<std::string>& simPrefix)
 {
     auto count = [&] {
-        std::vector<std::string> argv = simPrefix;
-        argv.insert(argv.end(), {K9172SIM_PATH, "log"});
-        const std::string log = RunCommand(argv).out;
+        const std::string log = RunCommand(Prefixed(simPrefix, {K9172SIM_PATH, "log"})).out;
         size_t found = 0;
         for (size_t at = log.find("CMD_LINK_QUALITY"); at != std::string::npos;
              at = log.find("CMD_LINK_QUALITY", at + 1))
@@ -331,9 +336,7 @@ void EndUtility(PollingUtility& utility)
 void ReturnAdapter(const std::vector<std::string>& simPrefix)
 {
     for (const char* command : {"unplug", "plug"}) {
-        std::vector<std::string> argv = simPrefix;
-        argv.insert(argv.end(), {K9172SIM_PATH, command});
-        RunCommand(argv);
+        RunCommand(Prefixed(simPrefix, {K9172SIM_PATH, command}));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
 }
@@ -366,15 +369,12 @@ TEST_F(StoreFaultTest, FullDiskIsToldByNameAndLosesNothing)
     const std::string hive = disk + "/user.hive";
 
     WriteFile(runtime.root() + "/t1.reg", TransactionExport(1));
-    auto withLimit = [&](std::vector<std::string> argv) {
-        argv.insert(argv.begin(), limited.begin(), limited.end());
-        return RunCommand(argv);
-    };
-    const auto import = withLimit({K9172REG_PATH, "import", runtime.root() + "/t1.reg"});
+    const auto import = RunCommand(Prefixed(limited, {K9172REG_PATH, "import", runtime.root() + "/t1.reg"}));
     EXPECT_EQ(import.exitCode, 1) << import.err;
     EXPECT_NE(import.err.find(hive), std::string::npos) << import.err;
-    const auto add = withLimit({K9172REG_PATH, "add", std::string("HKCU\\") + kStore + "\\Profile\\P9", "/v",
-                                "valid", "/t", "REG_DWORD", "/d", "1"});
+    const auto add =
+        RunCommand(Prefixed(limited, {K9172REG_PATH, "add", std::string("HKCU\\") + kStore + "\\Profile\\P9",
+                                      "/v", "valid", "/t", "REG_DWORD", "/d", "1"}));
     EXPECT_EQ(add.exitCode, 1) << add.err;
     EXPECT_NE(add.err.find(hive), std::string::npos) << add.err;
 
@@ -392,8 +392,7 @@ TEST_F(StoreFaultTest, FullDiskIsToldByNameAndLosesNothing)
     ExpectProfilesIntact();
     EXPECT_EQ(ValuesOf(RootKey::CurrentUser, 1), 0);
     EXPECT_FALSE(GetHive(RootKey::CurrentUser).keyExists(std::string(kStore) + "\\Profile\\P9"));
-    for (const auto& entry : fs::directory_iterator(disk))
-        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    ExpectNothingSetAside({disk});
 }
 
 TEST_F(StoreFaultTest, ReadOnlyHiveFolderIsToldByNameAndLosesNothing)
@@ -462,19 +461,14 @@ TEST_F(StoreFaultTest, HiveOwnedByAnotherUserIsToldByName)
     const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                                "--clear-groups"};
 
-    auto run = [&](std::vector<std::string> argv) {
-        argv.insert(argv.begin(), asNobody.begin(), asNobody.end());
-        return RunCommand(argv);
-    };
+    auto run = [&](const std::vector<std::string>& argv) { return RunCommand(Prefixed(asNobody, argv)); };
     if (run({K9172REG_PATH, "--help"}).exitCode != 0)
         GTEST_SKIP() << "the programs' folder cannot be reached by another user (uid " << kNobody << ")";
     const auto query = run({K9172REG_PATH, "query", std::string("HKCU\\") + kStore + "\\Profile"});
     EXPECT_EQ(query.exitCode, 1) << query.err;
     EXPECT_NE(query.err.find(hive), std::string::npos) << query.err;
 
-    std::vector<std::string> simArgv = asNobody;
-    simArgv.insert(simArgv.end(), {K9172SIM_PATH, "run", "--world", testing_support::DemoWorldPath()});
-    ChildProcess sim(simArgv);
+    ChildProcess sim(Prefixed(asNobody, {K9172SIM_PATH, "run", "--world", testing_support::DemoWorldPath()}));
     ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(home + "/run/K9172Wlan"); }));
     PollingUtility utility(asNobody, runtime.root() + "/utility.out");
     EXPECT_TRUE(StillPolling(asNobody)) << utility.output();
