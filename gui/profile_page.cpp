@@ -244,14 +244,17 @@ void k9172profile::OnDeleteProfile()
         next = count > 0 ? 0 : -1;
     setCurrentSelection(IDC_PROFILE_LIST, next);
 
-    // The deleted profile is marked, not whatever "CurrentProfile" names: with nothing selected, nothing was
-    // deleted and no profile of the list loses its commit mark.
-    if (selected >= 0)
-        profiles::WriteProfileInt(Section(deleted), "valid", 0);
+    // The deleted profile's section goes with its list entry, in one change; it is the deleted profile's, not
+    // whatever "CurrentProfile" names: with nothing selected, nothing was deleted.
     const QString nextName = next >= 0 ? itemString(IDC_PROFILE_LIST, next) : QString();
-    if (next >= 0)
-        WriteStoreText(kList, "CurrentProfile", nextName);
-    rewriteList();
+    {
+        const profiles::StoreChange change;
+        if (selected >= 0)
+            profiles::RemoveProfileSection(deleted.toStdString());
+        if (next >= 0)
+            WriteStoreText(kList, "CurrentProfile", nextName);
+        rewriteList();
+    }
 
     const QString active = StoreText(kList, "ActiveProfile");
     if (selected >= 0 && !active.isEmpty() && active.compare(deleted, Qt::CaseInsensitive) == 0) {
@@ -285,25 +288,7 @@ void k9172profile::OnRenameProfile()
         return;
     const QString name = dialog.m_name;
 
-    const std::string from = Section(old);
-    const std::string to = Section(name);
-    {
-        const profiles::StoreChange change;
-        for (const profiles::ProfileValue& value : profiles::ProfileValues()) {
-            if (!value.renamed)
-                continue;
-            if (value.type == profiles::ValueType::Integer) {
-                const int fallback = value.renameInt.value_or(value.readInt);
-                profiles::WriteProfileInt(to, value.name,
-                                          profiles::GetProfileInt(from, value.name, fallback));
-            } else {
-                profiles::WriteProfileString(
-                    to, value.name, profiles::GetProfileString(from, value.name, value.readText).c_str());
-            }
-        }
-        profiles::WriteProfileInt(from, "valid", 0);
-        profiles::WriteProfileInt(to, "valid", 1);
-    }
+    profiles::RenameProfileSection(old.toStdString(), name.toStdString());
 
     deleteString(IDC_PROFILE_LIST, selected);
     const int at = addString(IDC_PROFILE_LIST, name);

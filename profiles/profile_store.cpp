@@ -91,4 +91,32 @@ bool WriteProfileString(const std::string& section, const std::string& entry, co
            RegResult::Ok;
 }
 
+bool RemoveProfileSection(const std::string& name)
+{
+    Hive& hive = GetHive(RootKey::CurrentUser);
+    const std::string key = StoreKey() + "\\" + ProfileSection(name);
+    const auto stored = hive.storedKeyPath(key);
+    if (!stored)
+        return true;
+    // An empty name, or one of backslashes only, leads to the list's section itself.
+    if (stored == hive.storedKeyPath(StoreKey() + "\\Profile"))
+        return false;
+    const StoreChange change;
+    if (hive.subkeys(key).empty())
+        return hive.deleteTree(key) == RegResult::Ok;
+    // A key below the section is another section (a name with a backslash in it): it stays, and so does
+    // the key that holds it, emptied.
+    bool removed = true;
+    for (const platform::RegValue& value : hive.values(key))
+        removed = hive.deleteValue(key, value.name) == RegResult::Ok && removed;
+    return removed;
+}
+
+bool SameProfileSection(const std::string& name, const std::string& other)
+{
+    Hive& hive = GetHive(RootKey::CurrentUser);
+    return hive.storedKeyPath(SectionKey(ProfileSection(name))) ==
+           hive.storedKeyPath(SectionKey(ProfileSection(other)));
+}
+
 } // namespace profiles

@@ -77,6 +77,28 @@ std::string ReadProfileText(const std::string& section, const char* name)
     return GetProfileString(section, name, ProfileValueRow(name).readText);
 }
 
+void RenameProfileSection(const std::string& from, const std::string& to)
+{
+    const std::string oldSection = ProfileSection(from);
+    const std::string newSection = ProfileSection(to);
+    const StoreChange change;
+    for (const ProfileValue& value : kValues) {
+        if (!value.renamed)
+            continue;
+        if (value.type == ValueType::Integer) {
+            WriteProfileInt(newSection, value.name,
+                            GetProfileInt(oldSection, value.name, value.renameInt.value_or(value.readInt)));
+        } else {
+            WriteProfileString(newSection, value.name,
+                               GetProfileString(oldSection, value.name, value.readText).c_str());
+        }
+    }
+    // The old name's keys would otherwise stay on disk with nothing to reach them.
+    if (!SameProfileSection(from, to))
+        RemoveProfileSection(from);
+    WriteProfileInt(newSection, "valid", 1);
+}
+
 void SeedProfileValues(const std::string& section, std::span<const char* const> names,
                        const SeedSources* sources)
 {

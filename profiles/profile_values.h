@@ -44,6 +44,9 @@ const ProfileValue& ProfileValueRow(const std::string& name);
 // Reads a value of a profile section with its read default.
 int ReadProfileInt(const std::string& section, const char* name);
 std::string ReadProfileText(const std::string& section, const char* name);
+// Gives a profile its new name: every value Rename carries is copied to the new name's section, which is
+// committed, and the old section is removed (unless the two names share one section). One change.
+void RenameProfileSection(const std::string& from, const std::string& to);
 // What the new-profile defaults that are not fixed come from.
 struct SeedSources
 {

@@ -18,6 +18,18 @@ fi
 ui=$1 sim=$2 reg=$3 world=$4 out=$5
 trap e2e_cleanup EXIT
 
+# No value left under the section (a missing section reads as an uncommitted profile).
+section_gone() {
+    store
+    /usr/bin/python3 - "$out/store.json" "$1" <<'PY'
+import json, sys
+path, section = sys.argv[1], "\\" + sys.argv[2].lower()
+sys.exit(any(json.loads(line)["key"].lower().endswith(section) for line in open(path)))
+PY
+}
+# The hive's database and its write-ahead log, read as bytes.
+key_not_on_disk() { [ -s "$K9172_USER_HIVE" ] && ! cat "$K9172_USER_HIVE" "$K9172_USER_HIVE-wal" 2>/dev/null | grep -qaF "$1"; }
+
 start_sim
 start_shown_utility
 
@@ -53,7 +65,7 @@ check "the dialog closes" within 10 no_window "Rename Profile"
 check "the store lists the new name" is_stored 'Profile' 'Profile#0' "Mill House"
 check "the active profile follows" is_stored 'Profile' ActiveProfile "Mill House"
 check "the new name is committed" is_stored 'Profile\Mill House' valid 1
-check "the old name is not" is_stored 'Profile\Millhouse' valid 0
+check "the old name's section is gone" section_gone 'Profile\Millhouse'
 check "the values came along" is_stored 'Profile\Mill House' Key1 1a2b3c4d5e
 
 focus_window "$title"
@@ -63,7 +75,8 @@ keys Return
 check "the question closes" within 10 no_window "Delete Profile"
 check "the list is empty" is_stored 'Profile' Entries 0
 check "no profile is active" is_stored 'Profile' ActiveProfile ""
-check "the deleted profile is not committed" is_stored 'Profile\Mill House' valid 0
+check "the deleted profile's section is gone" section_gone 'Profile\Mill House'
+check "its key is nowhere in the user hive's files" key_not_on_disk 1a2b3c4d5e
 shot e2e-profile-deleted
 
 "$ui" r

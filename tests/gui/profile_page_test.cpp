@@ -7,6 +7,7 @@
 #include "gui/profile_sheet.h"
 #include "platform/os_version.h"
 #include "platform/os_version_code.h"
+#include "platform/registry.h"
 #include "profiles/profile_store.h"
 #include "tests/support/modal_scripts.h"
 #include "tests/support/profile_fixture.h"
@@ -50,6 +51,13 @@ void StoreProfiles(const QStringList& names)
     const std::string first = names.value(0).toStdString();
     profiles::WriteProfileString("Profile", "CurrentProfile", first.c_str());
     profiles::WriteProfileString("Profile", "ActiveProfile", first.c_str());
+}
+
+// Looked up without opening it, which would create it.
+bool SectionExists(const std::string& name)
+{
+    return platform::GetHive(platform::RootKey::CurrentUser)
+        .keyExists(profiles::StoreKey() + "\\" + profiles::ProfileSection(name));
 }
 
 std::vector<std::string> StoredList()
@@ -224,9 +232,12 @@ private slots:
         QCOMPARE(QString::fromStdString(StoredText("Profile", "CurrentProfile")), current);
         QCOMPARE(QString::fromStdString(StoredText("Profile", "ActiveProfile")), active);
         QCOMPARE(SimLogged("CMD_APPLY"), before + applies);
+        // The deleted profile's section is gone with every value in it; the others keep theirs.
         for (const QString& name : profiles) {
-            const int valid = remaining.contains(name) ? 1 : 0;
-            QCOMPARE(StoredInt(profiles::ProfileSection(name.toStdString()), "valid"), valid);
+            const bool kept = remaining.contains(name);
+            QCOMPARE(SectionExists(name.toStdString()), kept);
+            if (kept)
+                QCOMPARE(StoredInt(profiles::ProfileSection(name.toStdString()), "valid"), 1);
         }
         QCOMPARE(page->isItemEnabled(Page::IDC_EDIT_PROFILE), !remaining.isEmpty());
     }
@@ -251,7 +262,7 @@ private slots:
         QCOMPARE(StoredText(zeta, "Key2"), std::string("abcde"));
         QCOMPARE(StoredText(zeta, "BSSID"), std::string("<none>"));
         QCOMPARE(StoredInt(zeta, "valid"), 1);
-        QCOMPARE(StoredInt(alpha, "valid"), 0);
+        QVERIFY(!SectionExists("Alpha"));
         QCOMPARE(StoredList(), (std::vector<std::string>{"Beta", "Zeta"}));
         QCOMPARE(StoredText("Profile", "CurrentProfile"), std::string("Zeta"));
         QCOMPARE(StoredText("Profile", "ActiveProfile"), std::string("Zeta"));
@@ -276,6 +287,43 @@ private slots:
         QCOMPARE(StoredList(), (std::vector<std::string>{"ALPHA", "Beta"}));
         QCOMPARE(StoredInt(Section("Alpha"), "valid"), 1);
         QCOMPARE(StoredText("Profile", "ActiveProfile"), std::string("ALPHA"));
+    }
+
+    // A deleted profile leaves nothing behind: its name, made again by New or from a Site Survey choice,
+    // goes through the name dialog and the profile sheet, which start from the new-profile defaults.
+    void aDeletedNameStartsAfresh_data()
+    {
+        QTest::addColumn<bool>("fromSurvey");
+        QTest::newRow("New") << false;
+        QTest::newRow("Site Survey") << true;
+    }
+
+    void aDeletedNameStartsAfresh()
+    {
+        QFETCH(bool, fromSurvey);
+        open({"Alpha", "Orchard"});
+        const std::string orchard = Section("Orchard");
+        profiles::WriteProfileInt(orchard, "Beacon", 250);
+        profiles::WriteProfileInt(orchard, "SecurityEnable", 1);
+        profiles::WriteProfileString(orchard, "Key1", "1a2b3c4d5e");
+        page->setCurrentSelection(Page::IDC_PROFILE_LIST, 1);
+        fixture->answer = IDYES;
+        page->OnDeleteProfile();
+        QVERIFY(!SectionExists("Orchard"));
+
+        ModalScripts scripts({Name(fromSurvey ? QString() : QStringLiteral("Orchard")), Sheet(IDOK)});
+        if (fromSurvey) {
+            sheet->state().surveySelection = {"Orchard", "AP", "6", "None", "0050182A1101"};
+            page->CreateProfileFromSurvey();
+        } else {
+            page->OnNewProfile();
+        }
+        QVERIFY(scripts.allRan());
+        QCOMPARE(StoredList(), (std::vector<std::string>{"Alpha", "Orchard"}));
+        QCOMPARE(StoredInt(orchard, "valid"), 1);
+        QCOMPARE(StoredInt(orchard, "Beacon"), 100);
+        QCOMPARE(StoredInt(orchard, "SecurityEnable"), 0);
+        QCOMPARE(StoredText(orchard, "Key1"), std::string());
     }
 
     void activeListAndRejoinApply()
