@@ -74,4 +74,19 @@ TEST_F(ProfileStoreTest, NoTextDeletesAndNamesMatchWithoutRegardToCase)
     EXPECT_EQ(GetProfileInt(ProfileSection("OFFICE"), "VALID", 0), 1);
 }
 
+// A name that ends or starts with a backslash, or the empty name, is no other profile's section: it reads as
+// missing, takes no write, and leaves the store's own values alone.
+TEST_F(ProfileStoreTest, ASectionWithAnEmptyNameIsNoOtherSection)
+{
+    ASSERT_TRUE(WriteProfileInt(ProfileSection("Home"), "valid", 1));
+    for (const char* name : {"Home\\", "\\Home", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetProfileInt(ProfileSection(name), "valid", 0), 0);
+        EXPECT_FALSE(WriteProfileInt(ProfileSection(name), "valid", 0));
+        EXPECT_FALSE(WriteProfileString(ProfileSection(name), "SSID", "ANY"));
+    }
+    EXPECT_EQ(GetProfileInt(ProfileSection("Home"), "valid", 0), 1);
+    EXPECT_FALSE(stored("Profile", "SSID")) << "the empty name's values never land in the list's own key";
+}
+
 } // namespace
