@@ -39,5 +39,8 @@ constexpr int BST_CHECKED = 1;
 constexpr const char* kControlIdProperty = "controlId";
 // The dynamic property of a combo box that keeps its items sorted without regard to case.
 constexpr const char* kSortedProperty = "sorted";
+// The dynamic property of an edit field that takes digits only, whether typed, pasted or dropped (the
+// platform's number style).
+constexpr const char* kNumberProperty = "number";
 
 } // namespace framework

@@ -13,9 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace framework {
 namespace {
@@ -25,6 +28,34 @@ bool g_manualTimers = false;
 QString WithoutMnemonic(QString text)
 {
     return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed();
+}
+
+// The typing limit of an edit field, as the platform's text limit works: it stops what the user types, never
+// a longer text that the window put there, which stays whole for the data exchange to refuse. The field's
+// maximum is the limit, or the length of its text while that is longer, so typing can never lengthen it.
+constexpr const char* kTextLimitProperty = "textLimit";
+
+void FitTextLimit(QLineEdit* edit)
+{
+    const QVariant limit = edit->property(kTextLimitProperty);
+    if (limit.isValid())
+        edit->setMaxLength(std::max(limit.toInt(), static_cast<int>(edit->text().size())));
+}
+
+// Before the window sets a text: a limited field takes it whole.
+void MakeRoomFor(QLineEdit* edit, const QString& text)
+{
+    if (edit && edit->property(kTextLimitProperty).isValid() && text.size() > edit->maxLength())
+        edit->setMaxLength(static_cast<int>(text.size()));
+}
+
+void LimitText(QLineEdit* edit, int maxChars)
+{
+    const bool first = !edit->property(kTextLimitProperty).isValid();
+    edit->setProperty(kTextLimitProperty, maxChars);
+    FitTextLimit(edit);
+    if (first)
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { FitTextLimit(edit); });
 }
 
 QString OwnText(QWidget* widget)
@@ -84,8 +115,13 @@ void Window::attach(QWidget* host)
         if (id.isValid())
             m_items.insert(id.toInt(), widget);
     }
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
         connectNotifications(it.key(), it.value());
+        auto* edit = qobject_cast<QLineEdit*>(it.value().data());
+        if (edit && edit->property(kNumberProperty).toBool() && !edit->validator())
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    }
     // Every control is announced by a name: its label's text, else its own text, which Qt reads afresh
     // each time so that the name follows the text (a fixed name would go stale), else its tool tip.
     for (QLabel* label : host->findChildren<QLabel*>()) {
@@ -191,6 +227,7 @@ void Window::setItemText(int id, const QString& text)
         if (label->text() != text)
             label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        MakeRoomFor(edit, text);
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -198,8 +235,10 @@ void Window::setItemText(int id, const QString& text)
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        if (combo->isEditable())
+        if (combo->isEditable()) {
+            MakeRoomFor(combo->lineEdit(), text);
             combo->setEditText(text);
+        }
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(text.toInt());
     } else {
@@ -284,9 +323,9 @@ void Window::setItemSelection(int id, int start, int end)
 void Window::limitItemText(int id, int maxChars)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(item(id)))
-        edit->setMaxLength(maxChars);
+        LimitText(edit, maxChars);
     else if (auto* combo = qobject_cast<QComboBox*>(item(id)); combo && combo->lineEdit())
-        combo->lineEdit()->setMaxLength(maxChars);
+        LimitText(combo->lineEdit(), maxChars);
     else
         unsupported(id, "limitItemText");
 }

@@ -62,6 +62,7 @@ public:
     void setItemFocus(int id);
     // Selects characters start..end of an edit field (-1 to the end).
     void setItemSelection(int id, int start, int end);
+    // Limits what the user can type into an edit field; a longer text the window sets stays whole.
     void limitItemText(int id, int maxChars);
 
     // Combo boxes and list boxes. Adding an item never changes the selection; a combo box whose

@@ -4,6 +4,7 @@
 #include "driver/driver_commands.h"
 #include "framework/data_exchange.h"
 #include "framework/layout.h"
+#include "gui/display_text.h"
 #include "profiles/channel_regions.h"
 #include "profiles/profile_store.h"
 #include "profiles/profile_values.h"
@@ -32,10 +33,12 @@ k9172configuration::k9172configuration(gui::SheetState& state)
       m_section(CurrentSection())
 {
     if (profiles::ReadProfileInt(m_section, "valid") != 0) {
-        m_ssid = QString::fromStdString(profiles::ReadProfileText(m_section, "SSID"));
-        m_mode = profiles::ReadProfileInt(m_section, "NetworkType");
+        m_ssidBytes = profiles::ReadProfileText(m_section, "SSID");
+        // A mode or rate that names no item loads its new-profile default: the lists always show a choice,
+        // and the page never stores one that does not exist.
+        m_mode = profiles::ReadProfileChoice(m_section, "NetworkType", profiles::kNetworkTypeChoices);
         m_state.record.Channel = static_cast<uint16_t>(StoredChannel(m_section));
-        m_rateIndex = profiles::ReadProfileInt(m_section, "ConRate");
+        m_rateIndex = profiles::ReadProfileChoice(m_section, "ConRate", profiles::kRateIndexChoices);
         profiles::WriteProfileString(m_section, "BSSID", nullptr);
     } else {
         const profiles::SeedSources sources{m_state.record.Channel, m_state.surveySelection.bssid};
@@ -49,11 +52,12 @@ k9172configuration::k9172configuration(gui::SheetState& state)
 
     if (m_state.surveyFlag) {
         const gui::SurveySelection& survey = m_state.surveySelection;
-        m_ssid = QString::fromStdString(survey.ssid);
+        m_ssidBytes = survey.ssid;
         m_mode = survey.kind == "IBSS" ? 0 : 1;
         m_surveyChannel = QString::fromStdString(survey.channel);
         m_fromSurvey = 1;
     }
+    m_ssid = DisplayText(m_ssidBytes);
     m_state.editedNetworkType = m_mode;
 }
 
@@ -139,7 +143,8 @@ bool k9172configuration::OnApply()
     UpdateData(true);
     m_section = CurrentSection();
     const profiles::StoreChange change;
-    profiles::WriteProfileString(m_section, "SSID", m_ssid.toStdString().c_str());
+    // An SSID is bytes: kept as they came unless the user edited the text.
+    profiles::WriteProfileString(m_section, "SSID", BytesOfShownText(m_ssidBytes, m_ssid).c_str());
     profiles::WriteProfileInt(m_section, "NetworkType", m_mode);
     if (m_mode == 0) {
         if (currentSelection(IDC_CHANNEL) >= 0)

@@ -37,7 +37,9 @@ public:
     int m_mode = 1;
     int m_channelIndex = 6;
     int m_rateIndex = 0;
+    // The SSID as shown; m_ssidBytes are the bytes it was loaded from (the store's or the survey's).
     QString m_ssid = QStringLiteral("ANY");
+    std::string m_ssidBytes = "ANY";
     int m_regionCode = 0;
     int m_fromSurvey = 0;
     QString m_surveyChannel;

@@ -9,3 +9,10 @@ QString DisplayText(const std::string& bytes)
     }
     return text;
 }
+
+std::string BytesOfShownText(const std::string& original, const QString& shown)
+{
+    if (shown == DisplayText(original))
+        return original;
+    return shown.toStdString();
+}

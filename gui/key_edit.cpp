@@ -1,5 +1,6 @@
 #include "gui/key_edit.h"
 
+#include "gui/display_text.h"
 #include "profiles/key_rules.h"
 
 CKeyEdit::CKeyEdit(QWidget* parent) : QLineEdit(parent)
@@ -26,6 +27,8 @@ QSize CKeyEdit::minimumSizeHint() const
 
 bool CKeyEdit::fits(const QString& text) const
 {
+    if (!m_storedBytes.empty() && text == m_storedText)
+        return profiles::StoredKeyFits(m_storedBytes, m_maxLength, m_hexadecimal != 0);
     return profiles::KeyTextFits(text.toStdString(), m_maxLength, m_hexadecimal != 0);
 }
 
@@ -53,8 +56,24 @@ void CKeyEdit::SetKeyFormat(bool wepKey, bool hexadecimal, bool longKey)
 
 void CKeyEdit::SetKeyText(const QString& text)
 {
+    m_storedBytes.clear();
+    m_storedText.clear();
     showText(text);
     m_acceptedText = text;
+}
+
+void CKeyEdit::SetKeyBytes(const std::string& bytes)
+{
+    SetKeyText(DisplayText(bytes));
+    m_storedBytes = bytes;
+    m_storedText = m_acceptedText;
+}
+
+std::string CKeyEdit::GetKeyBytes() const
+{
+    if (!m_storedBytes.empty() && m_acceptedText == m_storedText)
+        return m_storedBytes;
+    return m_acceptedText.toStdString();
 }
 
 void CKeyEdit::OnKeyUpdate()

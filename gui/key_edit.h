@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+#include <string>
+
 class CKeyEdit final : public QLineEdit
 {
 public:
@@ -17,6 +19,12 @@ public:
     QString GetKeyText() const { return m_acceptedText; }
     // Shows the text and makes it the accepted text without checking it.
     void SetKeyText(const QString& text);
+    // Shows key bytes from the store as text and makes them the accepted key without checking them. While the
+    // field shows them unchanged they stay these bytes: GetKeyBytes gives them back as they were, and a new
+    // format judges the bytes (their number and, in hexadecimal, their digits), not the text that shows them.
+    void SetKeyBytes(const std::string& bytes);
+    // The accepted key as bytes: the stored bytes while their text is unchanged, else the accepted text.
+    std::string GetKeyBytes() const;
     // A change of the text.
     void OnKeyUpdate();
 
@@ -31,6 +39,9 @@ private:
 
     int m_hexadecimal = 0;
     QString m_acceptedText;
+    // The bytes SetKeyBytes was given and the text that shows them.
+    std::string m_storedBytes;
+    QString m_storedText;
     // No text can be entered before a format is chosen.
     int m_maxLength = 0;
     // Set while the field changes its own text.

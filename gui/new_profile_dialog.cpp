@@ -40,6 +40,12 @@ CNewProfileDlg::CNewProfileDlg(Window* parent, gui::SheetState* state)
     }
 }
 
+bool CNewProfileDlg::IsPossibleName(const QString& name)
+{
+    return name.size() <= kMaxNameChars &&
+           profiles::CheckProfileName(name.toStdString()) == profiles::ProfileNameFault::None;
+}
+
 bool CNewProfileDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();

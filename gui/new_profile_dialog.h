@@ -20,6 +20,9 @@ public:
     explicit CNewProfileDlg(framework::Window* parent = nullptr,
                             gui::SheetState* state = gui::TheSheetState());
 
+    // Whether a name can be a profile's name at all: the checks of OK, apart from the names already taken.
+    static bool IsPossibleName(const QString& name);
+
     bool OnInitDialog() override;
     void DoDataExchange(framework::DataExchange& exchange) override;
     void OnOK() override;

@@ -168,6 +168,14 @@ void k9172profile::enableListControls(bool enable)
         enableItem(id, enable);
 }
 
+// Once a profile is listed, everything that acts on one is available: the profile list, its buttons, the
+// active profile list and Re-join (and the hidden controls with them).
+void k9172profile::enableForListedProfiles()
+{
+    EnableProfileControls(true, false);
+    enableListControls(true);
+}
+
 int k9172profile::runProfileSheet()
 {
     k9172config profileSheet(QStringLiteral("Profile Setting"), sheet());
@@ -194,14 +202,10 @@ void k9172profile::OnNewProfile()
         setCurrentSelection(IDC_PROFILE_LIST, at);
     rewriteList();
     profiles::WriteProfileInt(Section(name), "valid", 1);
-    if (itemCount(IDC_PROFILE_LIST) > 0) {
-        for (int id : {IDC_NEW_PROFILE, IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE})
-            enableItem(id, true);
-    }
     const int active = addString(IDC_ACTIVE_PROFILE, name);
     if (active >= 0)
         setCurrentSelection(IDC_ACTIVE_PROFILE, active);
-    enableListControls(true);
+    enableForListedProfiles();
     WriteStoreText(kList, "ActiveProfile", name);
     showProfileName(name);
     apply();
@@ -342,7 +346,9 @@ void k9172profile::CreateProfileFromSurvey()
     dialog.m_takenNames = listedNames();
     QString name = dialog.m_name;
 
-    if (profiles::GetProfileInt(Section(name), "valid", 0) != 0) {
+    // Only a name the dialog would accept is looked up: an SSID that could be no profile's name (a backslash,
+    // a control character, nothing at all) goes through the dialog and never reaches another profile.
+    if (CNewProfileDlg::IsPossibleName(name) && profiles::GetProfileInt(Section(name), "valid", 0) != 0) {
         profiles::WriteProfileInt(Section(name), "valid", 1);
         WriteStoreText(kList, "ActiveProfile", name);
         if (isCreated()) {
@@ -357,13 +363,20 @@ void k9172profile::CreateProfileFromSurvey()
         showProfileName(name);
         return;
     }
+    const QString previousCurrent = StoreText(kList, "CurrentProfile");
     if (dialog.DoModal() != IDOK)
         return;
     name = dialog.m_name;
     if (state)
         state->surveyFlag = true;
-    if (runProfileSheet() != IDOK)
+    if (runProfileSheet() != IDOK) {
+        // As for New: the current profile is again the one the profile list shows (the one before the dialog
+        // while the page has no window), never the uncommitted one.
+        const int selected = isCreated() ? currentSelection(IDC_PROFILE_LIST) : -1;
+        WriteStoreText(kList, "CurrentProfile",
+                       selected >= 0 ? itemString(IDC_PROFILE_LIST, selected) : previousCurrent);
         return;
+    }
 
     WriteStoreText(kList, "CurrentProfile", name);
     const int entries = profiles::GetProfileInt(kList, "Entries", 0);
@@ -376,8 +389,6 @@ void k9172profile::CreateProfileFromSurvey()
     if (isCreated()) {
         setCurrentSelection(IDC_ACTIVE_PROFILE, addString(IDC_ACTIVE_PROFILE, name));
         setCurrentSelection(IDC_PROFILE_LIST, addString(IDC_PROFILE_LIST, name));
-        for (int id : {IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE})
-            enableItem(id, true);
-        enableListControls(true);
+        enableForListedProfiles();
     }
 }

@@ -55,6 +55,7 @@ private:
     void showProfileName(const QString& name);
     void rewriteList();
     void enableListControls(bool enable);
+    void enableForListedProfiles();
     QStringList listedNames() const;
     // Runs the profile sheet on the current profile: IDOK or IDCANCEL.
     int runProfileSheet();

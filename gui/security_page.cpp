@@ -47,10 +47,9 @@ k9172security::k9172security(gui::SheetState& state)
         m_defaultKey = ReadProfileInt(m_section, "WepKeyID");
         for (int n = 1; n <= 4; ++n) {
             m_keyLength[n - 1] = ReadProfileInt(m_section, (KeyName(n) + "Bit").c_str());
-            m_keyText[n - 1] =
-                QString::fromStdString(profiles::ReadProfileText(m_section, KeyName(n).c_str()));
+            m_keyText[n - 1] = profiles::ReadProfileText(m_section, KeyName(n).c_str());
         }
-        m_keyText[4] = QString::fromStdString(profiles::ReadProfileText(m_section, "Wep2Key"));
+        m_keyText[4] = profiles::ReadProfileText(m_section, "Wep2Key");
     } else {
         const profiles::StoreChange change;
         profiles::SeedProfileValues(m_section, kSeeded);
@@ -128,10 +127,11 @@ bool k9172security::OnInitDialog()
         enableItem(IDC_ENCRYPTION, true);
     }
     enableItem(IDC_AUTHENTICATION, m_state.record.NetworkType != 0);
-    // Stored texts are shown as they are, even when they do not fit the format.
+    // Stored texts are shown as they are, even when they do not fit the format; their bytes stay as stored
+    // unless the user changes them.
     for (int n = 1; n <= 5; ++n) {
         setKeyFormatOf(n);
-        keyEdit(n)->SetKeyText(m_keyText[n - 1]);
+        keyEdit(n)->SetKeyBytes(m_keyText[n - 1]);
     }
     UpdateData(false);
     return true;
@@ -231,7 +231,7 @@ void k9172security::reportKeyFault(int n, const QString& message)
 
 bool k9172security::CheckKey(int n)
 {
-    const std::string text = m_keyText[n - 1].toStdString();
+    const std::string& text = m_keyText[n - 1];
     const bool wepKey = n <= 4;
     const int required = profiles::KeyTextLength(wepKey, m_keyFormat == 1, wepKey && m_keyLength[n - 1] != 0);
     const profiles::KeyFault fault = profiles::CheckKeyText(text, required, m_keyFormat);
@@ -245,21 +245,21 @@ bool k9172security::OnApply()
 {
     UpdateData(true);
     for (int n = 1; n <= 5; ++n)
-        m_keyText[n - 1] = keyEdit(n)->GetKeyText();
+        m_keyText[n - 1] = keyEdit(n)->GetKeyBytes();
     if (m_encryption != 0 || m_authentication == kSharedKey) {
         if (m_encryptionMode == 0) {
             for (int n = 1; n <= 4; ++n) {
                 if (!CheckKey(n))
                     return false;
             }
-            if (m_defaultKey >= 0 && m_defaultKey <= 3 && m_keyText[m_defaultKey].isEmpty()) {
+            if (m_defaultKey >= 0 && m_defaultKey <= 3 && m_keyText[m_defaultKey].empty()) {
                 reportKeyFault(m_defaultKey + 1, QStringLiteral("Default Key should not be empty"));
                 return false;
             }
         } else {
             if (!CheckKey(5))
                 return false;
-            if (m_keyText[4].isEmpty()) {
+            if (m_keyText[4].empty()) {
                 reportKeyFault(5, QStringLiteral("You should input at least one key"));
                 return false;
             }
@@ -271,8 +271,8 @@ bool k9172security::OnApply()
     auto writeInt = [this](const char* name, int value) {
         profiles::WriteProfileInt(m_section, name, value);
     };
-    auto writeText = [this](const std::string& name, const QString& text) {
-        profiles::WriteProfileString(m_section, name, text.toStdString().c_str());
+    auto writeText = [this](const std::string& name, const std::string& text) {
+        profiles::WriteProfileString(m_section, name, text.c_str());
     };
     writeInt("SecurityEnable", m_encryption);
     writeInt("AuthAlgorithm", m_authentication);

@@ -75,8 +75,8 @@ public:
     int m_encryptionMode = 0;
     std::array<int, 4> m_keyLength{};
     int m_defaultKey = 0;
-    // Keys 1 to 4, then the WEP2 key.
-    std::array<QString, 5> m_keyText;
+    // Keys 1 to 4, then the WEP2 key, as bytes: the store's, or what the user typed.
+    std::array<std::string, 5> m_keyText;
 
 private:
     CKeyEdit* keyEdit(int n) const;

@@ -64,11 +64,8 @@ void k9172sitesurvey::OnCommand(int id, int notification)
         OnListClick();
     else if (id == IDC_NETWORK_LIST && notification == NM_DBLCLK)
         OnListDoubleClick();
-    else if (id == IDC_NETWORK_LIST && notification == NM_RETURN) {
-        // Enter on a row picks it, as a double click does.
-        m_selectedIndex = currentRow(IDC_NETWORK_LIST);
-        OnSelect();
-    }
+    else if (id == IDC_NETWORK_LIST && notification == NM_RETURN)
+        OnSelect(); // Enter picks the highlighted row, as a double click does
 }
 
 void k9172sitesurvey::EnableSurveyControls(bool enable)
@@ -106,6 +103,9 @@ void k9172sitesurvey::OnRefreshList()
 void k9172sitesurvey::OnListClick()
 {
     m_selectedIndex = rowAt(IDC_NETWORK_LIST, messagePos());
+    // A click on empty space leaves no row highlighted, so that Select then picks nothing.
+    if (m_selectedIndex < 0)
+        selectRow(IDC_NETWORK_LIST, -1);
 }
 
 void k9172sitesurvey::OnListDoubleClick()
@@ -116,15 +116,19 @@ void k9172sitesurvey::OnListDoubleClick()
 
 void k9172sitesurvey::OnSelect()
 {
+    // The pick is the highlighted row, whether the mouse or the keyboard put the highlight there.
+    if (isCreated())
+        m_selectedIndex = selectedRow(IDC_NETWORK_LIST);
     if (m_selectedIndex < 0)
         return;
     gui::SheetState* state = gui::TheSheetState();
-    // The list may have been rebuilt with fewer networks since the click: nothing past its end is read.
+    // A pick whose network cannot be read (the list was rebuilt with fewer networks since the click, or the
+    // adapter is gone) picks nothing: the previous pick must never be made or applied in its place.
     const auto index = static_cast<size_t>(m_selectedIndex);
-    if (state && driver::AdapterHandle() != platform::kInvalidDevice && index < m_surveyList.size()) {
-        const driver::SurveyNetwork& network = m_surveyList[index];
-        state->surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel, network.security,
-                                  driver::BssidWithoutColons(network.bssid)};
-    }
+    if (!state || driver::AdapterHandle() == platform::kInvalidDevice || index >= m_surveyList.size())
+        return;
+    const driver::SurveyNetwork& network = m_surveyList[index];
+    state->surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel, network.security,
+                              driver::BssidWithoutColons(network.bssid)};
     gui::SendToMainSheet(gui::WM_CREATE_PROFILE_FROM_SURVEY);
 }

@@ -34,7 +34,7 @@ public:
 
     uint32_t m_scanCount = 0;
     QString m_networkCountText;
-    // The row last clicked; -1 for none.
+    // The row last clicked or picked; -1 for none.
     int m_selectedIndex = -1;
     // The networks of the last survey, in the driver's order; at most 15.
     std::vector<driver::SurveyNetwork> m_surveyList;

@@ -376,7 +376,10 @@ void CK9172uiDlg::finishSurvey()
 {
     if (m_surveyPage.isCreated()) {
         m_surveyPage.deleteAllRows(k9172sitesurvey::IDC_NETWORK_LIST);
-        m_surveyPage.EnableSurveyControls(true);
+        // The poll may have gated the page while the survey waited (the adapter went away, or the Zero
+        // Configuration service took it): its controls come back only where the poll would allow them.
+        if (m_state.trayState != TrayState::NoAdapter && !ZeroConfigHolds(m_state))
+            m_surveyPage.EnableSurveyControls(true);
     }
     m_scanPending = true;
 }

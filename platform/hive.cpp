@@ -51,22 +51,33 @@ private:
     int m_fd;
 };
 
-std::string NormalizeKey(std::string_view key)
+// A key path as the hive keeps it: names joined by single backslashes, "" for the root. A path with an empty
+// name (a leading, trailing or doubled backslash) names no key: it is refused rather than read as the path
+// without that name, so that two different paths can never reach one key.
+std::optional<std::string> KeyPath(std::string_view key)
 {
-    std::string out;
+    if (key.empty())
+        return std::string();
     size_t start = 0;
-    while (start <= key.size()) {
+    while (true) {
         size_t end = key.find('\\', start);
         if (end == std::string_view::npos)
             end = key.size();
-        if (end > start) {
-            if (!out.empty())
-                out += '\\';
-            out.append(key.substr(start, end - start));
-        }
+        if (end == start)
+            return std::nullopt;
+        if (end == key.size())
+            return std::string(key);
         start = end + 1;
     }
-    return out;
+}
+
+// The folded path of a key, for lookups; nothing for a path that names no key.
+std::optional<std::string> FoldedKeyPath(std::string_view key)
+{
+    auto path = KeyPath(key);
+    if (path)
+        *path = FoldName(*path);
+    return path;
 }
 
 std::string UtcStamp()
@@ -429,7 +440,10 @@ std::optional<std::string> Hive::storedPathLocked(const std::string& folded)
 
 RegResult Hive::createKey(std::string_view key)
 {
-    const std::string path = NormalizeKey(key);
+    const auto keyPath = KeyPath(key);
+    if (!keyPath)
+        return RegResult::Failed;
+    const std::string& path = *keyPath;
     return write([&] {
         std::string stored;
         size_t start = 0;
@@ -462,10 +476,12 @@ bool Hive::keyExists(std::string_view key)
 
 std::optional<std::string> Hive::storedKeyPath(std::string_view key)
 {
-    const std::string folded = FoldName(NormalizeKey(key));
+    const auto folded = FoldedKeyPath(key);
+    if (!folded)
+        return std::nullopt;
     if (!open(false))
-        return folded.empty() ? std::optional<std::string>("") : std::nullopt;
-    return storedPathLocked(folded);
+        return folded->empty() ? std::optional<std::string>("") : std::nullopt;
+    return storedPathLocked(*folded);
 }
 
 RegResult Hive::queryValue(std::string_view key, std::string_view name, RegType* type, uint8_t* data,
@@ -491,10 +507,11 @@ RegResult Hive::queryValue(std::string_view key, std::string_view name, RegType*
 
 std::optional<RegValue> Hive::readValue(std::string_view key, std::string_view name)
 {
-    if (!open(false))
+    const auto folded = FoldedKeyPath(key);
+    if (!folded || !open(false))
         return std::nullopt;
     SqliteStatement stmt(m_db, "SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
-    stmt.bind(1, FoldName(NormalizeKey(key)));
+    stmt.bind(1, *folded);
     stmt.bind(2, FoldName(name));
     if (stmt.step() != SQLITE_ROW)
         return std::nullopt;
@@ -504,7 +521,10 @@ std::optional<RegValue> Hive::readValue(std::string_view key, std::string_view n
 RegResult Hive::setValue(std::string_view key, std::string_view name, RegType type, const void* data,
                          uint32_t size)
 {
-    const std::string folded = FoldName(NormalizeKey(key));
+    const auto foldedPath = FoldedKeyPath(key);
+    if (!foldedPath)
+        return RegResult::NotFound;
+    const std::string& folded = *foldedPath;
     return write([&] {
         if (!folded.empty() && !storedPathLocked(folded))
             return RegResult::NotFound;
@@ -527,9 +547,10 @@ RegResult Hive::setValue(std::string_view key, std::string_view name, RegType ty
 
 RegResult Hive::deleteValue(std::string_view key, std::string_view name)
 {
-    const std::string folded = FoldName(NormalizeKey(key));
-    if (!readValue(key, name))
+    const auto foldedPath = FoldedKeyPath(key);
+    if (!foldedPath || !readValue(key, name))
         return RegResult::NotFound;
+    const std::string& folded = *foldedPath;
     return write([&] {
         SqliteStatement stmt(m_db, "DELETE FROM vals WHERE key=?1 AND fold=?2");
         stmt.bind(1, folded);
@@ -543,9 +564,10 @@ RegResult Hive::deleteValue(std::string_view key, std::string_view name)
 
 RegResult Hive::deleteTree(std::string_view key)
 {
-    const std::string folded = FoldName(NormalizeKey(key));
-    if (!keyExists(key))
+    const auto foldedPath = FoldedKeyPath(key);
+    if (!foldedPath || !keyExists(key))
         return RegResult::NotFound;
+    const std::string& folded = *foldedPath;
     return write([&] {
         SqliteStatement keys(m_db, "DELETE FROM keys WHERE fold=?1 OR (fold>?2 AND fold<?3)");
         SqliteStatement vals(m_db, "DELETE FROM vals WHERE key=?1 OR (key>?2 AND key<?3)");
@@ -564,9 +586,10 @@ RegResult Hive::deleteTree(std::string_view key)
 std::vector<std::string> Hive::subkeys(std::string_view key)
 {
     std::vector<std::string> names;
-    if (!open(false))
+    const auto foldedPath = FoldedKeyPath(key);
+    if (!foldedPath || !open(false))
         return names;
-    const std::string folded = FoldName(NormalizeKey(key));
+    const std::string& folded = *foldedPath;
     const std::string lower = LowerBound(folded);
     SqliteStatement stmt(m_db, "SELECT path FROM keys WHERE fold>=?1 AND fold<?2 "
                                "AND instr(substr(fold, ?3), '\\')=0 ORDER BY fold");
@@ -584,10 +607,11 @@ std::vector<std::string> Hive::subkeys(std::string_view key)
 std::vector<RegValue> Hive::values(std::string_view key)
 {
     std::vector<RegValue> out;
-    if (!open(false))
+    const auto folded = FoldedKeyPath(key);
+    if (!folded || !open(false))
         return out;
     SqliteStatement stmt(m_db, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY fold");
-    stmt.bind(1, FoldName(NormalizeKey(key)));
+    stmt.bind(1, *folded);
     while (stmt.step() == SQLITE_ROW)
         out.push_back(RegValue{stmt.text(0), static_cast<RegType>(stmt.integer(1)), stmt.blob(2)});
     return out;

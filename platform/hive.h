@@ -29,7 +29,8 @@ public:
     // A hive written by a newer format is only read.
     bool readOnly() const { return m_readOnly; }
 
-    // Key paths are backslash-separated and relative to the hive root; "" is the root.
+    // Key paths are backslash-separated and relative to the hive root; "" is the root. A path with an empty
+    // name (a leading, trailing or doubled backslash) names no key: it is never created, found or written.
     RegResult createKey(std::string_view key);
     bool keyExists(std::string_view key);
     // The key's path with each name spelled as stored.

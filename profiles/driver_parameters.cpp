@@ -5,6 +5,7 @@
 #include "platform/os_version_code.h"
 #include "platform/registry.h"
 #include "profiles/profile_store.h"
+#include "profiles/profile_values.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +42,9 @@ int Unchanged(int value)
 }
 
 // One number of the profile carried into the key and the record, in the order the driver's key receives them.
+// A value that picks an item of a list (choices > 0) reads as its new-profile default when it is missing or
+// names no item, as the Configuration page loads it (its readDefault is not used): the driver never receives
+// a choice that does not exist.
 struct NumberRow
 {
     const char* profileValue;
@@ -48,12 +52,13 @@ struct NumberRow
     const char* keyValue;
     uint16_t AdapterSettings::*field;
     int (*convert)(int);
+    int choices = 0;
 };
 
 constexpr NumberRow kApplyNumbers[] = {
-    {"NetworkType", 0, "NetworkType", &AdapterSettings::NetworkType, Unchanged},
+    {"NetworkType", 0, "NetworkType", &AdapterSettings::NetworkType, Unchanged, kNetworkTypeChoices},
     {"ChanSel", 1, "Channel", &AdapterSettings::Channel, Unchanged},
-    {"ConRate", 15, "TxRate", &AdapterSettings::TxRate, ConRateToTxRate},
+    {"ConRate", 0, "TxRate", &AdapterSettings::TxRate, ConRateToTxRate, kRateIndexChoices},
 };
 
 constexpr NumberRow kApplyTuning[] = {
@@ -172,7 +177,9 @@ void ApplyActiveProfile(AdapterSettings& record)
 
     auto applyNumbers = [&](std::span<const NumberRow> rows) {
         for (const NumberRow& row : rows) {
-            const int value = row.convert(GetProfileInt(section, row.profileValue, row.readDefault));
+            const int stored = row.choices > 0 ? ReadProfileChoice(section, row.profileValue, row.choices)
+                                               : GetProfileInt(section, row.profileValue, row.readDefault);
+            const int value = row.convert(stored);
             WriteNumber(*key, row.keyValue, value);
             record.*row.field = static_cast<uint16_t>(value);
         }

@@ -26,6 +26,11 @@ bool KeyTextFits(std::string_view text, int maxLength, bool hexadecimal)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
+bool StoredKeyFits(std::string_view bytes, int maxLength, bool hexadecimal)
+{
+    return static_cast<int>(bytes.size()) <= maxLength && (!hexadecimal || IsHexText(bytes));
+}
+
 KeyFault CheckKeyText(std::string_view text, int requiredLength, int keyFormat)
 {
     if (text.empty())

@@ -15,6 +15,9 @@ bool IsHexText(std::string_view text);
 // Whether a key field holds this text: not longer than the maximum, hexadecimal digits in hexadecimal mode,
 // printable ASCII characters otherwise (the key bytes are the characters, one byte each).
 bool KeyTextFits(std::string_view text, int maxLength, bool hexadecimal);
+// Whether a key field keeps key bytes the store holds when its format changes: not more bytes than the
+// maximum, hexadecimal digits in hexadecimal mode; in character mode any byte is a key byte.
+bool StoredKeyFits(std::string_view bytes, int maxLength, bool hexadecimal);
 
 enum class KeyFault {
     None,

@@ -98,9 +98,6 @@ bool RemoveProfileSection(const std::string& name)
     const auto stored = hive.storedKeyPath(key);
     if (!stored)
         return true;
-    // An empty name, or one of backslashes only, leads to the list's section itself.
-    if (stored == hive.storedKeyPath(StoreKey() + "\\Profile"))
-        return false;
     const StoreChange change;
     if (hive.subkeys(key).empty())
         return hive.deleteTree(key) == RegResult::Ok;

@@ -42,8 +42,7 @@ inline std::string ProfileSection(const std::string& name)
 
 // Removes a profile's section with every value in it (its WEP keys among them), in one change; the hive
 // overwrites what it removes. A missing section reads as an uncommitted one with every default, as before the
-// profile was made. Keys below the section are not touched, and a name that would name the list's own
-// section removes nothing. False when something could not be removed, or for such a name.
+// profile was made. Keys below the section are not touched. False when something could not be removed.
 bool RemoveProfileSection(const std::string& name);
 // Whether two profile names share one section, as names differing only in case do; opens both sections, as a
 // read does.

@@ -72,6 +72,13 @@ int ReadProfileInt(const std::string& section, const char* name)
     return GetProfileInt(section, name, ProfileValueRow(name).readInt);
 }
 
+int ReadProfileChoice(const std::string& section, const char* name, int choices)
+{
+    const int fallback = ProfileValueRow(name).newInt;
+    const int value = GetProfileInt(section, name, fallback);
+    return value >= 0 && value < choices ? value : fallback;
+}
+
 std::string ReadProfileText(const std::string& section, const char* name)
 {
     return GetProfileString(section, name, ProfileValueRow(name).readText);

@@ -43,6 +43,13 @@ const ProfileValue& ProfileValueRow(const std::string& name);
 
 // Reads a value of a profile section with its read default.
 int ReadProfileInt(const std::string& section, const char* name);
+// The choices of the two values that pick an item of a list: the network type (0 Ad-Hoc, 1 Infrastructure)
+// and the rate index (0 "Auto Rate" .. 4 "11 M").
+constexpr int kNetworkTypeChoices = 2;
+constexpr int kRateIndexChoices = 5;
+// Reads a value that picks one of `choices` items (0 .. choices-1): a missing or out-of-range value reads as
+// its new-profile default, so that no reader ever shows, stores or sends a choice that does not exist.
+int ReadProfileChoice(const std::string& section, const char* name, int choices);
 std::string ReadProfileText(const std::string& section, const char* name);
 // Gives a profile its new name: every value Rename carries is copied to the new name's section, which is
 // committed, and the old section is removed (unless the two names share one section). One change.

@@ -114,8 +114,9 @@ private slots:
         QCOMPARE(sheet->m_statusPage.m_profile, QStringLiteral("Home"));
         QCOMPARE(page->itemText(Page::IDC_PROFILE_LIST), QStringLiteral("Home"));
         QCOMPARE(page->itemText(Page::IDC_ACTIVE_PROFILE), QStringLiteral("Home"));
+        // Mended: everything a listed profile allows, the profile list and Re-join included.
         for (int id : {Page::IDC_EDIT_PROFILE, Page::IDC_DELETE_PROFILE, Page::IDC_RENAME_PROFILE,
-                       Page::IDC_ACTIVE_PROFILE})
+                       Page::IDC_ACTIVE_PROFILE, Page::IDC_PROFILE_LIST, Page::IDC_REJOIN})
             QVERIFY(page->isItemEnabled(id));
     }
 
@@ -381,6 +382,75 @@ private slots:
             return status["connection_state"] == 15 && status["ssid"] == "Millhouse";
         }));
         QCOMPARE(SimStatus()["wep_key_error"], false);
+    }
+
+    // Mended: a network whose name is not UTF-8 becomes the first profile with its SSID byte for byte, in the
+    // store and in what the adapter is given; the page then allows everything a listed profile allows.
+    void aSurveyedNetworkBecomesTheFirstProfileByteForByte()
+    {
+        open({});
+        sheet->state().surveySelection = {"Caf\xe9", "AP", "2", "None", "00501800E901"};
+        ModalScripts scripts({Name(QStringLiteral("Cafe")), Sheet(IDOK)});
+        page->CreateProfileFromSurvey();
+        QVERIFY(scripts.allRan());
+        QCOMPARE(StoredText(Section("Cafe"), "SSID"), std::string("Caf\xe9"));
+        QString sent;
+        for (const auto& entry : testing_support::SimLog()) {
+            if (entry.value("name", "") == "CMD_SSID" && entry.value("ioctl", "") == "SET")
+                sent = QString::fromStdString(entry.value("data", ""));
+        }
+        QCOMPARE(sent.toLower(), QStringLiteral("436166e900"));
+        for (int id :
+             {Page::IDC_NEW_PROFILE, Page::IDC_EDIT_PROFILE, Page::IDC_DELETE_PROFILE,
+              Page::IDC_RENAME_PROFILE, Page::IDC_ACTIVE_PROFILE, Page::IDC_PROFILE_LIST, Page::IDC_REJOIN})
+            QVERIFY2(page->isItemEnabled(id), qPrintable(QString::number(id)));
+    }
+
+    // Mended: cancelling the sheet of a surveyed network puts "CurrentProfile" back on the listed profile, as
+    // New does, so that Edit and its OK never reach the uncommitted one.
+    void cancelledSurveyPickRestoresTheCurrentProfile()
+    {
+        open({"Home", "Office"});
+        sheet->state().surveySelection = {"Millhouse", "AP", "1", "None", "0050182A2202"};
+        ModalScripts scripts({Name(QString()), Sheet(IDCANCEL), Sheet(IDOK)});
+        page->CreateProfileFromSurvey();
+        QCOMPARE(StoredText("Profile", "CurrentProfile"), std::string("Home"));
+        QCOMPARE(profiles::GetProfileInt(Section("Millhouse"), "valid", 0), 0); // uncommitted
+        page->OnEditProfile();
+        QVERIFY(scripts.allRan());
+        QCOMPARE(StoredText("Profile", "ActiveProfile"), std::string("Home"));
+        QCOMPARE(StoredList(), (std::vector<std::string>{"Home", "Office"}));
+    }
+
+    // Mended: a surveyed name that could be no profile's name is checked as the name dialog checks it, so a
+    // network named "Home\\" or "\\Home" never activates the profile "Home".
+    void surveyNamesThatAreNoProfileNameGoThroughTheDialog_data()
+    {
+        QTest::addColumn<QString>("ssid");
+        QTest::newRow("a trailing backslash") << QStringLiteral("Home\\");
+        QTest::newRow("a leading backslash") << QStringLiteral("\\Home");
+    }
+
+    void surveyNamesThatAreNoProfileNameGoThroughTheDialog()
+    {
+        QFETCH(QString, ssid);
+        open({"Alpha", "Home"});
+        sheet->state().surveySelection = {ssid.toStdString(), "AP", "1", "None", "0050182A2202"};
+        const int applies = SimLogged("CMD_APPLY");
+        bool proposed = false;
+        ModalScripts scripts({[&](QWidget* dialog) {
+            auto* edit = qobject_cast<QLineEdit*>(Control(dialog, CNewProfileDlg::IDC_PROFILE_NAME));
+            proposed = edit && edit->text() == ssid;
+            QTest::mouseClick(Control(dialog, IDOK), Qt::LeftButton);
+        }});
+        page->CreateProfileFromSurvey();
+        QVERIFY(scripts.allRan());
+        QVERIFY(proposed);
+        QCOMPARE(
+            fixture->messages,
+            QStringList{QStringLiteral("A ProfileName may not contain a backslash (\\),please input again")});
+        QCOMPARE(StoredText("Profile", "ActiveProfile"), std::string("Alpha"));
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
     }
 
     void zeroConfigurationOnXpAppliesNothingWhenThePageOpens_data()

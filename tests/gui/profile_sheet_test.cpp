@@ -10,6 +10,8 @@
 #include "profiles/profile_store.h"
 #include "tests/support/profile_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -217,6 +219,117 @@ private slots:
         QCOMPARE(StoredText(Section("Home"), "SSID"), std::string(128, 'x'));
     }
 
+    // Mended: a stored SSID longer than the typing limit shows whole, typing cannot lengthen it, and the
+    // prompt fires on OK instead of the SSID being cut without a word.
+    void storedSsidOfMoreThan128CharactersShowsWholeAndIsRefused()
+    {
+        start();
+        const std::string stored = std::string(120, 'x') + "0123456789";
+        CommitProfile("Home", {{"NetworkType", 1}}, {{"SSID", stored}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        Config& page = sheet.m_configurationPage;
+        QCOMPARE(page.itemText(Config::IDC_SSID), QString::fromStdString(stored));
+        QLineEdit* edit = qobject_cast<QComboBox*>(page.itemWidget(Config::IDC_SSID))->lineEdit();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Y);
+        QCOMPARE(edit->text().size(), 130);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Y);
+        QCOMPARE(edit->text().size(), 129); // what was deleted cannot be typed back past the limit
+        QVERIFY(!sheet.OnOK());
+        QCOMPARE(world->messages(), QStringList{QStringLiteral("Please enter no more than 128 characters.")});
+        QCOMPARE(StoredText(Section("Home"), "SSID"), stored);
+        edit->end(false); // the prompt selected the whole text
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Y);
+        QTest::keyClick(edit, Qt::Key_Z);
+        QCOMPARE(edit->text().size(), 128);
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredText(Section("Home"), "SSID"), std::string(120, 'x') + "0123456y");
+    }
+
+    // Mended: an SSID is bytes. Bytes that are not UTF-8, stored or surveyed, show as the survey list shows
+    // them and are stored again byte for byte unless the user edits the text; an edited text is stored as
+    // UTF-8.
+    void ssidBytesAreKeptUnlessEdited_data()
+    {
+        QTest::addColumn<bool>("surveyed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("stored, confirmed unchanged") << false << QString() << QByteArray("Caf\xe9");
+        QTest::newRow("surveyed, confirmed unchanged") << true << QString() << QByteArray("Caf\xe9");
+        QTest::newRow("stored, edited") << false << QStringLiteral("Caf\u00e9") << QByteArray("Caf\xc3\xa9");
+    }
+
+    void ssidBytesAreKeptUnlessEdited()
+    {
+        QFETCH(bool, surveyed);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, expected);
+        start();
+        if (surveyed) {
+            world->state.surveyFlag = true;
+            world->state.surveySelection = {"Caf\xe9", "AP", "6", "None", "00501800E901"};
+            profiles::WriteProfileString("Profile", "CurrentProfile", "Cafe");
+        } else {
+            CommitProfile("Cafe", {{"NetworkType", 1}}, {{"SSID", "Caf\xe9"}});
+        }
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        Config& page = sheet.m_configurationPage;
+        QCOMPARE(page.itemText(Config::IDC_SSID), QStringLiteral("Caf\uFFFD"));
+        if (!typed.isEmpty()) {
+            QLineEdit* edit = qobject_cast<QComboBox*>(page.itemWidget(Config::IDC_SSID))->lineEdit();
+            edit->selectAll();
+            edit->insert(typed); // as a paste or an input method puts it in
+        }
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(QByteArray::fromStdString(StoredText(Section("Cafe"), "SSID")), expected);
+    }
+
+    // Mended: a mode or rate that names no item of its list loads its new-profile default (Infrastructure,
+    // "Auto Rate"), so the lists show a choice and OK never stores -1.
+    void modeAndRateThatNameNoItemLoadTheirDefaults_data()
+    {
+        QTest::addColumn<int>("networkType");
+        QTest::addColumn<int>("conRate");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("both missing") << -999 << -999 << 1 << 0;
+        QTest::newRow("rate 15") << 0 << 15 << 0 << 0;
+        QTest::newRow("rate -1") << 1 << -1 << 1 << 0;
+        QTest::newRow("rate 4 kept") << 1 << 4 << 1 << 4;
+        QTest::newRow("network type 2") << 2 << 3 << 1 << 3;
+        QTest::newRow("network type -1") << -1 << 2 << 1 << 2;
+    }
+
+    void modeAndRateThatNameNoItemLoadTheirDefaults()
+    {
+        QFETCH(int, networkType);
+        QFETCH(int, conRate);
+        QFETCH(int, mode);
+        QFETCH(int, rate);
+        start();
+        std::vector<std::pair<std::string, int>> numbers;
+        if (networkType != -999)
+            numbers.emplace_back("NetworkType", networkType);
+        if (conRate != -999)
+            numbers.emplace_back("ConRate", conRate);
+        CommitProfile("Home", numbers);
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        Config& page = sheet.m_configurationPage;
+        QCOMPARE(page.currentSelection(Config::IDC_RATE), rate);
+        QCOMPARE(page.isItemChecked(mode == 0 ? Config::IDC_AD_HOC : Config::IDC_INFRASTRUCTURE),
+                 BST_CHECKED);
+        QCOMPARE(world->state.editedNetworkType, mode);
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredInt(Section("Home"), "NetworkType"), mode);
+        QCOMPARE(StoredInt(Section("Home"), "ConRate"), rate);
+    }
+
     void advancedRanges_data()
     {
         QTest::addColumn<int>("upDown");
@@ -269,6 +382,29 @@ private slots:
         QVERIFY(sheet.OnOK());
         QCOMPARE(StoredInt(Section("Home"), "Beacon"), 250);
         QCOMPARE(StoredInt(Section("Home"), "FragThreshold"), 300);
+    }
+
+    // Mended: the beacon interval takes digits only, as it is typed or pasted; a typo such as "1O0" never
+    // reaches the field.
+    void beaconTakesDigitsOnly()
+    {
+        start();
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(2);
+        auto* beacon = qobject_cast<QLineEdit*>(sheet.m_advancedPage.itemWidget(Advanced::IDC_BEACON));
+        beacon->clear();
+        QTest::keyClicks(beacon, QStringLiteral("1O0"));
+        QCOMPARE(beacon->text(), QStringLiteral("10"));
+        beacon->clear();
+        QApplication::clipboard()->setText(QStringLiteral("2x0"));
+        beacon->paste();
+        QCOMPARE(beacon->text(), QString());
+        QTest::keyClicks(beacon, QStringLiteral("-250"));
+        QCOMPARE(beacon->text(), QStringLiteral("250"));
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredInt(Section("Home"), "Beacon"), 250);
     }
 
     // Mended: a value the committed profile lacks loads its new-profile default, not 0, and so does a hidden

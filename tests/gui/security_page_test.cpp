@@ -213,6 +213,67 @@ private slots:
         QCOMPARE(StoredText(Section("Home"), "Key2"), std::string("12"));
     }
 
+    // Mended: key bytes of 0x80 and above that the store holds are written back byte for byte while the user
+    // leaves them alone, also when they pass through the field's focus, and are checked as bytes.
+    void storedKeyBytesAreKept_data()
+    {
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<int>("keyFormat");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("encryption off") << 0 << 1 << false;
+        QTest::newRow("encryption on, characters") << 1 << 0 << false;
+        QTest::newRow("encryption on, characters, the field entered") << 1 << 0 << true;
+    }
+
+    void storedKeyBytesAreKept()
+    {
+        QFETCH(int, encryption);
+        QFETCH(int, keyFormat);
+        QFETCH(bool, entered);
+        start();
+        const std::string key1("ab\xe9"
+                               "cd");
+        const std::string key2("\xff\xfe\x80"
+                               "12");
+        CommitProfile("Home", {{"SecurityEnable", encryption}, {"KeyFormat", keyFormat}},
+                      {{"Key1", key1}, {"Key2", key2}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.ShowWindow(true);
+        sheet.SetForegroundWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
+        sheet.SetActivePage(1);
+        Security& page = sheet.m_securityPage;
+        QCOMPARE(page.itemText(Security::IDC_KEY1), QStringLiteral("ab\uFFFDcd"));
+        if (entered) {
+            page.setItemFocus(Security::IDC_KEY1);
+            page.setItemFocus(Security::IDC_KEY2);
+            QCOMPARE(page.itemText(Security::IDC_KEY1), QStringLiteral("ab\uFFFDcd"));
+        }
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(world->messages(), QStringList());
+        QCOMPARE(StoredText(Section("Home"), "Key1"), key1);
+        QCOMPARE(StoredText(Section("Home"), "Key2"), key2);
+    }
+
+    // A stored key the user retypes is stored as typed.
+    void aStoredKeyRetypedIsStoredAsTyped()
+    {
+        start();
+        CommitProfile("Home", {{"SecurityEnable", 1}, {"KeyFormat", 0}},
+                      {{"Key1", "ab\xe9"
+                                "cd"}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        Security& page = sheet.m_securityPage;
+        auto* field = qobject_cast<QLineEdit*>(page.itemWidget(Security::IDC_KEY1));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("abecd"));
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredText(Section("Home"), "Key1"), std::string("abecd"));
+    }
+
     void aKeyTypedInItsFormatIsStored()
     {
         start();

@@ -119,15 +119,37 @@ private slots:
         QCOMPARE(sheet->state().surveySelection.ssid, std::string());
     }
 
+    // Mended: a pick whose row is gone picks nothing: the previous pick, here of a committed profile, is
+    // neither activated nor applied.
     void aPickAfterTheListShrankReadsNothingPastItsEnd()
     {
         ModalScripts cancelEveryDialog({});
         clickRow(14);
         page->m_surveyList.resize(2);
         page->SendMessage(WM_PAGE_REFRESH);
+        profiles::WriteProfileInt(profiles::ProfileSection("kept"), "valid", 1);
         sheet->state().surveySelection.ssid = "kept";
+        const int applies = SimLogged("CMD_APPLY");
+        QTest::mouseClick(page->itemWidget(Survey::IDC_SELECT), Qt::LeftButton);
         page->OnSelect();
+        QCoreApplication::processEvents();
         QCOMPARE(sheet->state().surveySelection.ssid, std::string("kept"));
+        QCOMPARE(profiles::GetProfileString("Profile", "ActiveProfile"), std::string());
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
+    }
+
+    // Mended: Select picks the highlighted row, wherever the keyboard moved it after a click.
+    void selectPicksTheHighlightedRow()
+    {
+        ModalScripts cancelEveryDialog({});
+        clickRow(1);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(page->selectedRow(Survey::IDC_NETWORK_LIST), 3);
+        QTest::mouseClick(page->itemWidget(Survey::IDC_SELECT), Qt::LeftButton);
+        QTRY_COMPARE(sheet->state().surveySelection.ssid, std::string("LanParty"));
+        QCOMPARE(page->m_selectedIndex, 3);
     }
 
     void enterOnARowPicksIt()

@@ -349,6 +349,27 @@ private slots:
         Window::SetManualTimers(true);
     }
 
+    // Mended: an adapter unplugged while Search waits leaves the survey controls as the poll gated them.
+    void unplugDuringTheSearchWaitLeavesTheSurveyDisabled()
+    {
+        settle();
+        sheet->SetActivePage(2);
+        tick();
+        k9172sitesurvey& survey = sheet->m_surveyPage;
+        QVERIFY(survey.isItemEnabled(Survey::IDC_SEARCH));
+        survey.OnSearch(); // the wait ends on the next turn of the event loop (timers are the test's)
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        tick();
+        QCOMPARE(sheet->state().trayState, TrayState::NoAdapter);
+        QCoreApplication::processEvents();
+        for (int id : {Survey::IDC_SEARCH, Survey::IDC_SELECT, Survey::IDC_NETWORK_LIST})
+            QVERIFY2(!survey.isItemEnabled(id), qPrintable(QString::number(id)));
+
+        QCOMPARE(Sim({"plug"}).exitCode, 0);
+        tick(2);
+        QVERIFY(survey.isItemEnabled(Survey::IDC_SEARCH));
+    }
+
     void trayTipAndMenu()
     {
         sheet->state().networkName = std::string(32, 'N');

@@ -115,20 +115,32 @@ TEST_F(DriverParametersTest, NumbersAreDecimalTextWithoutTheirZero)
     EXPECT_EQ(record.FragThreshold, 2346);
 }
 
+// A rate index or network type that names no item goes as its new-profile default (automatic rate,
+// Infrastructure), never as a number the driver has no meaning for.
 TEST_F(DriverParametersTest, ConRateBecomesTheDriversRate)
 {
-    const std::pair<int, const char*> rows[] = {{0, "15"}, {1, "1"}, {2, "2"},
-                                                {3, "4"},  {4, "8"}, {-1, "-1"}};
+    const std::pair<int, const char*> rows[] = {{0, "15"}, {1, "1"},   {2, "2"},  {3, "4"},
+                                                {4, "8"},  {-1, "15"}, {5, "15"}, {15, "15"}};
     for (const auto& [rate, text] : rows) {
         profile({{"ConRate", rate}});
         AdapterSettings record;
         ApplyActiveProfile(record);
         EXPECT_EQ(Text(stored("TxRate")->data), text) << rate;
+        EXPECT_EQ(record.TxRate, std::atoi(text)) << rate;
+    }
+    const std::pair<int, const char*> types[] = {{0, "0"}, {1, "1"}, {-1, "1"}, {2, "1"}};
+    for (const auto& [type, text] : types) {
+        profile({{"NetworkType", type}});
+        AdapterSettings record;
+        ApplyActiveProfile(record);
+        EXPECT_EQ(Text(stored("NetworkType")->data), text) << type;
+        EXPECT_EQ(record.NetworkType, std::atoi(text)) << type;
     }
     profile({}, {}, "Fresh");
     AdapterSettings record;
     ApplyActiveProfile(record);
     EXPECT_EQ(Text(stored("TxRate")->data), "15") << "no ConRate at all";
+    EXPECT_EQ(Text(stored("NetworkType")->data), "1") << "no NetworkType at all";
 }
 
 TEST_F(DriverParametersTest, KeysAndKeyInfoByFamilyFormatAndIndex)

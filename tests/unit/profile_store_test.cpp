@@ -190,12 +190,12 @@ TEST_F(ProfileStoreTest, RenameCarriesTheValuesAndRemovesTheOldSection)
 TEST_F(ProfileStoreTest, RemovalTouchesOnlyTheProfilesOwnSection)
 {
     StoreWepProfile("Mill", "");
-    // Names the dialog refuses, but an imported store may hold: a section below another, and names that
-    // lead to the list's own section.
+    // Names the dialog refuses, but an imported store may hold: a section below another; and names with an
+    // empty part, which name no section at all, the list's own least of all.
     StoreWepProfile("Mill\\Annex", "0ff1ce");
     WriteProfileInt("Profile", "Entries", 2);
     for (const char* name : {"", "\\", "\\\\"})
-        EXPECT_FALSE(RemoveProfileSection(name)) << name;
+        RemoveProfileSection(name);
     EXPECT_EQ(GetProfileInt("Profile", "Entries", 0), 2);
 
     EXPECT_TRUE(RemoveProfileSection("mill"));
@@ -203,6 +203,21 @@ TEST_F(ProfileStoreTest, RemovalTouchesOnlyTheProfilesOwnSection)
     EXPECT_EQ(GetProfileString(ProfileSection("Mill\\Annex"), "Key1", ""),
               std::string("0ff1ce") + kKeyValues[0][1]);
     EXPECT_TRUE(RemoveProfileSection("Never Made")) << "nothing to remove is no failure";
+}
+
+// A name that ends or starts with a backslash, or the empty name, is no other profile's section: it reads as
+// missing, takes no write, and leaves the store's own values alone.
+TEST_F(ProfileStoreTest, ASectionWithAnEmptyNameIsNoOtherSection)
+{
+    ASSERT_TRUE(WriteProfileInt(ProfileSection("Home"), "valid", 1));
+    for (const char* name : {"Home\\", "\\Home", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetProfileInt(ProfileSection(name), "valid", 0), 0);
+        EXPECT_FALSE(WriteProfileInt(ProfileSection(name), "valid", 0));
+        EXPECT_FALSE(WriteProfileString(ProfileSection(name), "SSID", "ANY"));
+    }
+    EXPECT_EQ(GetProfileInt(ProfileSection("Home"), "valid", 0), 1);
+    EXPECT_FALSE(stored("Profile", "SSID")) << "the empty name's values never land in the list's own key";
 }
 
 } // namespace

@@ -128,6 +128,29 @@ TEST_F(RegistryTest, DeletingATreeLeavesKeysThatOnlyShareItsPrefix)
     EXPECT_TRUE(user().readValue("Profile\\Home2", "SSID"));
 }
 
+// A path with an empty name is no spelling of the path without it: "Home\\" or "\\Home" never reaches the key
+// "Home", and no such key is made.
+TEST_F(RegistryTest, PathsWithAnEmptyNameReachNoKey)
+{
+    set("Profile\\Home", "valid", RegType::Dword, std::string("\x01\0\0\0", 4));
+    for (const char* path :
+         {"Profile\\Home\\", "Profile\\\\Home", "\\Profile\\Home", "Profile\\Home\\\\", "\\"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(user().keyExists(path));
+        EXPECT_FALSE(user().storedKeyPath(path));
+        EXPECT_FALSE(user().readValue(path, "valid"));
+        EXPECT_TRUE(user().values(path).empty());
+        EXPECT_TRUE(user().subkeys(path).empty());
+        EXPECT_EQ(user().createKey(path), RegResult::Failed);
+        EXPECT_EQ(user().setValue(path, "valid", RegType::Dword, "\0\0\0\0", 4), RegResult::NotFound);
+        EXPECT_EQ(user().deleteValue(path, "valid"), RegResult::NotFound);
+        EXPECT_EQ(user().deleteTree(path), RegResult::NotFound);
+    }
+    EXPECT_EQ(user().readValue("Profile\\Home", "valid")->data, (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(user().subkeys(""), std::vector<std::string>{"Profile"});
+    EXPECT_EQ(user().subkeys("Profile"), std::vector<std::string>{"Home"});
+}
+
 TEST_F(RegistryTest, SettingAValueNeedsItsKey)
 {
     EXPECT_EQ(user().setValue("Missing\\Key", "v", RegType::Sz, "x", 1), RegResult::NotFound);
