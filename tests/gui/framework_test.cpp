@@ -11,7 +11,9 @@
 #include "framework/up_down.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -476,6 +478,68 @@ private slots:
         QCOMPARE(page.position(kBar), 75);
         page.setPosition(kBar, -4);
         QCOMPARE(page.position(kBar), 0);
+    }
+
+    // Keys as a person presses them, each going to the field that has the focus: "\b" is Backspace, "<" and
+    // ">" the Left and Right arrows, "V" Ctrl+V; every other character is typed.
+    void typingAnAddressAsAPersonDoes_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << QString() << QStringList{"127", "0", "0", "1"};
+        QTest::newRow("10.0.0.1") << "10.0.0.1" << QString() << QStringList{"10", "0", "0", "1"};
+        QTest::newRow("192.168.1.1") << "192.168.1.1" << QString() << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("spaces move on too") << "10 1 2 3" << QString() << QStringList{"10", "1", "2", "3"};
+        QTest::newRow("a dot before any digit stays put")
+            << ".1..2.3.4." << QString() << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("backspace in an empty field goes back")
+            << "10.20\b\b\b\b5.7" << QString() << QStringList{"15", "7", "", ""};
+        QTest::newRow("arrows cross the fields at their ends")
+            << "1.2<<3>4" << QString() << QStringList{"13", "42", "", ""};
+        QTest::newRow("a pasted address fills all four fields")
+            << "5.V" << QStringLiteral(" 192.168.1.1 ") << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("pasted text that is no address is refused")
+            << "5.V" << QStringLiteral("192.168.1") << QStringList{"5", "", "", ""};
+        QTest::newRow("a pasted number goes into its field")
+            << "5.V" << QStringLiteral("64") << QStringList{"5", "64", "", ""};
+    }
+
+    void typingAnAddressAsAPersonDoes()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, fields);
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        sheet.host()->show();
+        QApplication::setActiveWindow(sheet.host());
+        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
+        QGuiApplication::clipboard()->setText(clipboard);
+        auto* edit = qobject_cast<IpAddressEdit*>(page.itemWidget(kAddress));
+        edit->setFocus(Qt::TabFocusReason);
+        for (const QChar key : keys) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(edit->isAncestorOf(focused));
+            if (key == QLatin1Char('\b'))
+                QTest::keyClick(focused, Qt::Key_Backspace);
+            else if (key == QLatin1Char('<'))
+                QTest::keyClick(focused, Qt::Key_Left);
+            else if (key == QLatin1Char('>'))
+                QTest::keyClick(focused, Qt::Key_Right);
+            else if (key == QLatin1Char('V'))
+                QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+            else
+                QTest::keyClicks(focused, QString(key));
+        }
+        QStringList shown;
+        for (int i = 0; i < 4; ++i)
+            shown << edit->field(i)->text();
+        QCOMPARE(shown, fields);
+        uint32_t address = 0;
+        QCOMPARE(page.address(kAddress, &address), 4 - static_cast<int>(fields.count(QString())));
     }
 
     void everyControlHasAnAccessibleName()
