@@ -13,8 +13,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -40,6 +40,7 @@ constexpr int kButton = 1005;
 constexpr int kAddress = 1006;
 constexpr int kList = 1007;
 constexpr int kBar = 1008;
+constexpr int kValue = 1009;
 
 void Tag(QWidget* widget, int id)
 {
@@ -79,6 +80,11 @@ void BuildForm(QWidget* host)
     auto* bar = new QProgressBar(host);
     Tag(bar, kBar);
     layout->addRow(bar);
+    auto* value = new QLabel(host);
+    Tag(value, kValue);
+    auto* valueLabel = new QLabel(QStringLiteral("Sent "), host);
+    valueLabel->setBuddy(value);
+    layout->addRow(valueLabel, value);
 }
 
 constexpr int kFirstRadio = 1101;
@@ -562,6 +568,16 @@ private slots:
         QCOMPARE(name(page.itemWidget(kButton)), QStringLiteral("Stop"));
         page.setItemText(kName, QStringLiteral("Orchard"));
         QCOMPARE(name(page.itemWidget(kName)), QStringLiteral("SSID"));
+        // A value beside its label is heard with both, its name following the value.
+        const auto value = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Value);
+        };
+        QCOMPARE(name(page.itemWidget(kValue)), QStringLiteral("Sent"));
+        page.setItemText(kValue, QStringLiteral("5  packets"));
+        QCOMPARE(name(page.itemWidget(kValue)), QStringLiteral("Sent: 5  packets"));
+        QCOMPARE(value(page.itemWidget(kValue)), QStringLiteral("5  packets"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.itemWidget(kValue))->role(),
+                 QAccessible::StaticText);
     }
 
     void iconsDrawAtEverySize()

@@ -136,6 +136,29 @@ private slots:
                      qPrintable(page.itemText(timing[i])));
         }
         QCOMPARE(page.position(Page::IDC_PROGRESS), 100);
+        // A screen reader hears each value with its meaning.
+        const struct
+        {
+            int id;
+            const char* caption;
+        } values[] = {{Page::IDC_CYCLES_DONE, "Round Trip Tests Performed:"},
+                      {Page::IDC_MINIMUM, "Minimum"},
+                      {Page::IDC_MAXIMUM, "Maximum"},
+                      {Page::IDC_AVERAGE, "Average"},
+                      {Page::IDC_TIMEOUTS, "Timeout"},
+                      {Page::IDC_SENT, "Sent"},
+                      {Page::IDC_RECEIVED, "Recevied"},
+                      {Page::IDC_LOST, "Lost"}};
+        for (const auto& value : values) {
+            QWidget* control = page.itemWidget(value.id);
+            const QString text = page.itemText(value.id);
+            const QString caption = QLatin1String(value.caption);
+            QCOMPARE(testing_support::AccessibleValue(control), text);
+            // "Sent: 5  packets"; "Round Trip Tests Performed: 5"; the caption alone while blank.
+            const QString separator = caption.endsWith(QLatin1Char(':')) ? " " : ": ";
+            QCOMPARE(testing_support::AccessibleName(control),
+                     text.isEmpty() ? caption : caption + separator + text);
+        }
         QCOMPARE(sniffer->WaitForRequests(packetTexts[0].split(' ').first().toInt() + 1, 200ms),
                  packetTexts[0].split(' ').first().toInt());
         QVERIFY(!page.TestRunning());
