@@ -222,7 +222,10 @@ void CK9172uiDlg::serveInstance()
     m_instance.serve([this](platform::InstanceRequest request) {
         if (request == platform::InstanceRequest::Close) {
             // As the tray menu's "exit": the sheet ends.
-            OnCommand(IDCANCEL, BN_CLICKED);
+            if (m_closeRequest)
+                m_closeRequest();
+            else
+                OnCommand(IDCANCEL, BN_CLICKED);
         } else {
             ShowWindow(true);
             SetForegroundWindow();
