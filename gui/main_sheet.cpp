@@ -10,6 +10,7 @@
 #include "platform/os_version_code.h"
 #include "profiles/driver_parameters.h"
 #include "profiles/settings_download.h"
+#include "res/help.h"
 #include "res/icons.h"
 #include "res/menus.h"
 #include "res/string_table.h"
@@ -160,7 +161,7 @@ int CK9172uiDlg::HelpContextForTab(int tab)
 
 void CK9172uiDlg::OnHelp()
 {
-    ShowHelp(HelpContextForTab(GetActiveIndex()));
+    ShowHelp(HelpContextForTab(GetActiveIndex()), QString::fromLatin1(res::kHelpCaption));
 }
 
 void CK9172uiDlg::OnDestroy()
