@@ -289,12 +289,12 @@ private slots:
             QCOMPARE(testing_support::Sim(args).exitCode, 0);
             fixture->Tick(2);
             QCOMPARE(static_cast<int>(fixture->sheet().state().trayState), trayStates[i]);
-            QVERIFY(page.TestRunning());
             QCOMPARE(page.itemText(Page::IDC_START_TEST), QStringLiteral("Stop Test"));
             QVERIFY(page.isItemEnabled(Page::IDC_START_TEST));
             for (int id : {Page::IDC_HOST_ADDRESS, Page::IDC_PACKET_SIZE, Page::IDC_PACKET_SIZE_SPIN,
                            Page::IDC_PACKET_COUNT, Page::IDC_PACKET_COUNT_SPIN, Page::IDC_TEST_COUNT})
                 QVERIFY2(!page.isItemEnabled(id), qPrintable(QString::number(id)));
+            QVERIFY(page.TestRunning());
         }
 
         clickStart(page);
