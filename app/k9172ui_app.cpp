@@ -151,8 +151,9 @@ bool CK9172uiApp::InitInstance()
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromStdString(m_applicationName));
     CK9172uiDlg sheet(QString::fromLatin1(kCaption), signal, m_applicationName);
-    // Logout, Ctrl+C and a closed terminal end the program as the tray's "exit" does, through the sheet's
-    // own shutdown; so does a desktop session that ends Qt's loop.
+    // Logout, Ctrl+C, a closed terminal and a later start's close request (`k9172ui r`) end the program as
+    // the tray's "exit" does, through the sheet's own shutdown; so does a desktop session that ends Qt's
+    // loop.
     bool ending = false;
     const auto end = [&] {
         if (std::exchange(ending, true))
@@ -168,6 +169,7 @@ bool CK9172uiApp::InitInstance()
         end();
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, end);
+    sheet.SetCloseRequestHandler(end);
     sheet.DoModal();
     return false;
 }

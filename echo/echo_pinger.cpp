@@ -59,8 +59,10 @@ void CEchoPinger::PingOnce(const platform::IcmpSocket& socket, const sockaddr_in
             ReportSocketError("poll()");
             return;
         case platform::WaitResult::TimedOut:
-        case platform::WaitResult::Woken:
             Post(kEchoTimeout, 0);
+            return;
+        case platform::WaitResult::Woken:
+            // Stopped: the packet was neither answered nor lost, and counts nowhere.
             return;
         case platform::WaitResult::Readable:
             break;

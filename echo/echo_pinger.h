@@ -23,7 +23,7 @@ class CEchoPinger final
 {
 public:
     // The wait for each reply lasts replyWait. Another thread ends a wait early by setting *cancel and then
-    // signalling *wake; the request in flight then reports a timeout unless its reply is already there.
+    // signalling *wake; the request in flight then reports nothing, unless its reply is already there.
     CEchoPinger(std::chrono::milliseconds replyWait, platform::WakeEvent* wake,
                 const std::atomic<bool>* cancel);
     CEchoPinger(const CEchoPinger&) = delete;

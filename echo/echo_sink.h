@@ -26,8 +26,9 @@ struct EchoResult
 // Receives the reports of the series it was given to. Every call comes from the echo worker's thread, never
 // from the thread that started the series: an implementation hands the report over to its own thread (a
 // posted message) and returns promptly. For one series: one PostResult per packet that was sent and waited
-// for, and per packet whose host text is no IPv4 address (a timeout); PostError at most once, when a packet
-// finds no ICMP socket (such a packet reports nothing else); and exactly one PostDone, last.
+// for to the end of its wait (a packet whose wait a stop cut short reports nothing), and per packet whose
+// host text is no IPv4 address (a timeout); PostError at most once, when a packet finds no ICMP socket (such
+// a packet reports nothing else); and exactly one PostDone, last.
 class EchoSink
 {
 public:

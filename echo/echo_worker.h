@@ -34,8 +34,9 @@ public:
     // without a series, at first or once the previous series has reported PostDone; a Start before then
     // runs after the series under way. The sink stays valid until its PostDone or the destructor.
     void Start(uint32_t packetSize, uint32_t count, const std::string& host, EchoSink* sink);
-    // Ends the series under way at once: the packet in flight reports (a timeout unless its reply has come
-    // in), no further packet is sent, and PostDone follows. Does not wait for any of it.
+    // Ends the series under way at once: the packet in flight reports nothing unless its reply has come in
+    // (cut short, it was neither answered nor lost), no further packet is sent, and PostDone follows. Does
+    // not wait for any of it.
     void Stop();
 
 private:

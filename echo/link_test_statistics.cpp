@@ -70,14 +70,14 @@ LinkTestTexts LinkTestStatistics::texts(bool final) const
     const char* ms = final ? "  ms" : " ms";
     const char* packets = final ? "  packets" : " packets";
     LinkTestTexts texts;
-    texts.maximum = WithUnit(m_maximum, ms);
-    texts.minimum = m_minimum == 0 ? kLessThanOneMs : WithUnit(m_minimum, ms);
-    if (m_results != 0)
-        texts.timeouts = Percent(m_timeouts, m_results);
     if (m_replies != 0) {
+        texts.maximum = WithUnit(m_maximum, ms);
+        texts.minimum = m_minimum == 0 ? kLessThanOneMs : WithUnit(m_minimum, ms);
         const uint64_t average = m_roundTripSum / m_replies;
         texts.average = final && average == 0 ? kLessThanOneMs : WithUnit(average, ms);
     }
+    if (m_results != 0)
+        texts.timeouts = Percent(m_timeouts, m_results);
     texts.sent = WithUnit(m_results, packets);
     texts.received = WithUnit(m_replies, packets);
     // Once the test has ended, a test that counted nothing leaves the lost text as it was.

@@ -11,12 +11,13 @@
 
 namespace echo {
 
-// The statistics texts; an empty one leaves the text shown as it is.
+// The statistics texts. The three times are empty while no reply has been counted: a round trip that was
+// never measured shows no time. A text that is not there leaves the text shown as it is.
 struct LinkTestTexts
 {
     std::string minimum;
     std::string maximum;
-    std::optional<std::string> average;
+    std::string average;
     std::optional<std::string> timeouts;
     std::string sent;
     std::string received;

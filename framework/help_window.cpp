@@ -12,7 +12,7 @@ int g_lastContext = 0;
 
 } // namespace
 
-void ShowHelp(int context)
+void ShowHelp(int context, const QString& caption)
 {
     static QPointer<QTextBrowser> window;
     QString page = QStringLiteral("qrc:/help/%1.html").arg(context);
@@ -21,10 +21,10 @@ void ShowHelp(int context)
     if (!window) {
         window = new QTextBrowser;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QStringLiteral("Orvex K9172A Help"));
         window->setOpenLinks(true);
         window->resize(560, 480);
     }
+    window->setWindowTitle(caption);
     window->setSource(QUrl(page));
     window->show();
     window->raise();

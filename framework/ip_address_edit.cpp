@@ -1,11 +1,111 @@
 #include "framework/ip_address_edit.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 
+#include <array>
+#include <optional>
+
 namespace framework {
+namespace {
+
+constexpr const char* kBytePattern = "25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]";
+
+// The four bytes of a dotted address ("192.168.1.1", blanks around it allowed); nothing for other text.
+std::optional<std::array<QString, 4>> DottedAddress(const QString& text)
+{
+    static const QRegularExpression kByte(
+        QRegularExpression::anchoredPattern(QString::fromLatin1(kBytePattern)));
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<QString, 4> bytes;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = parts[static_cast<qsizetype>(i)];
+        if (!kByte.match(bytes[i]).hasMatch())
+            return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A field of the address. Typing moves between the fields as in the address control: "." or a space moves
+// on once the field holds a digit (it is never inserted), a third digit moves on, Backspace in an empty
+// field goes back, the arrow keys cross into the neighbouring field at a field's ends, and a dotted address
+// pasted into any field fills all four.
+class IpAddressEdit::Field final : public QLineEdit
+{
+public:
+    Field(IpAddressEdit& edit, size_t index) : QLineEdit(&edit), m_edit(edit), m_index(index) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Paste)) {
+            paste();
+            return;
+        }
+        const int key = event->key();
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if ((key == Qt::Key_Period || key == Qt::Key_Space) && (modifiers & ~Qt::ShiftModifier) == 0) {
+            if (!text().isEmpty())
+                m_edit.enterField(m_index + 1, EnterAt::SelectAll);
+            return;
+        }
+        if (modifiers == Qt::NoModifier && !hasSelectedText()) {
+            if (key == Qt::Key_Backspace && text().isEmpty() && m_index > 0) {
+                m_edit.enterField(m_index - 1, EnterAt::End);
+                return;
+            }
+            if (key == Qt::Key_Left && cursorPosition() == 0 && m_index > 0) {
+                m_edit.enterField(m_index - 1, EnterAt::End);
+                return;
+            }
+            if (key == Qt::Key_Right && cursorPosition() == text().size() && m_index + 1 < kFields) {
+                m_edit.enterField(m_index + 1, EnterAt::Start);
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's Paste takes a dotted address as the keyboard's does.
+        if (auto* pasteAction = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+            pasteAction->disconnect();
+            connect(pasteAction, &QAction::triggered, this, [this] { paste(); });
+        }
+        menu->popup(event->globalPos());
+    }
+
+private:
+    void paste()
+    {
+        const QString pasted = QApplication::clipboard()->text();
+        if (const auto bytes = DottedAddress(pasted)) {
+            m_edit.fill(*bytes);
+            return;
+        }
+        // Other dotted text is no address: nothing of it goes in, not even its first part. Anything else goes
+        // in as typed text, and the field's validator refuses what is not a byte.
+        if (!pasted.contains(QLatin1Char('.')))
+            QLineEdit::paste();
+    }
+
+    IpAddressEdit& m_edit;
+    const size_t m_index;
+};
 
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
 {
@@ -15,19 +115,20 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
-        auto* field = new QLineEdit(this);
-        static const QRegularExpression kByte(
-            QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?"));
-        field->setValidator(new QRegularExpressionValidator(kByte, field));
+        auto* field = new Field(*this, i);
+        // A field holds 0 to 255 without leading zeros, or nothing.
+        static const QRegularExpression kByteOrBlank(
+            QStringLiteral("(%1)?").arg(QLatin1String(kBytePattern)));
+        field->setValidator(new QRegularExpressionValidator(kByteOrBlank, field));
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
         field->setAccessibleName(QStringLiteral("Address part %1").arg(i + 1));
         layout->addWidget(field);
         m_fields[i] = field;
         connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            // A third digit or a dot moves on to the next field, as the address control does.
-            if (i + 1 < m_fields.size() && text.size() == 3)
-                m_fields[i + 1]->setFocus();
+            // A third digit moves on to the next field, as the address control does.
+            if (i + 1 < m_fields.size() && text.size() == 3 && m_fields[i]->cursorPosition() == 3)
+                enterField(i + 1, EnterAt::SelectAll);
             emit edited();
         });
     }
@@ -58,6 +159,33 @@ void IpAddressEdit::clear()
 {
     for (QLineEdit* field : m_fields)
         field->clear();
+}
+
+void IpAddressEdit::enterField(size_t index, EnterAt where)
+{
+    if (index >= m_fields.size())
+        return;
+    QLineEdit* field = m_fields[index];
+    field->setFocus(Qt::OtherFocusReason);
+    switch (where) {
+    case EnterAt::SelectAll:
+        field->selectAll();
+        break;
+    case EnterAt::Start:
+        field->setCursorPosition(0);
+        break;
+    case EnterAt::End:
+        field->setCursorPosition(static_cast<int>(field->text().size()));
+        break;
+    }
+}
+
+void IpAddressEdit::fill(const std::array<QString, 4>& bytes)
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->setText(bytes[i]);
+    enterField(m_fields.size() - 1, EnterAt::End);
+    emit edited();
 }
 
 } // namespace framework

@@ -1,12 +1,16 @@
 #pragma once
-// The IP address control: four fields of 0 to 255, each of which may be left blank.
+// The IP address control: four fields of 0 to 255, each of which may be left blank. Typing moves between
+// the fields as a person types an address: "." or a space moves on, Backspace in an empty field and the
+// arrow keys at a field's ends cross into the neighbouring field, a pasted dotted address fills all four.
 
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class QLineEdit;
+class QString;
 
 namespace framework {
 
@@ -27,7 +31,16 @@ signals:
     void edited();
 
 private:
-    std::array<QLineEdit*, 4> m_fields{};
+    class Field;
+    static constexpr size_t kFields = 4;
+    enum class EnterAt { SelectAll, Start, End };
+
+    // Moves the focus into a field; an index past the last does nothing.
+    void enterField(size_t index, EnterAt where);
+    // A dotted address pasted into a field.
+    void fill(const std::array<QString, kFields>& bytes);
+
+    std::array<QLineEdit*, kFields> m_fields{};
 };
 
 } // namespace framework

@@ -7,7 +7,7 @@ namespace framework {
 
 using LayoutBuilder = void (*)(QWidget* host);
 
-// The layout of a form generated from a .ui file: BuildForm<Ui::k9172status>.
+// The layout of a form generated from a .ui file: BuildForm<Ui::SomeForm>.
 template <class Form> void BuildForm(QWidget* host)
 {
     Form form;

@@ -3,6 +3,7 @@
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
 #include "framework/ip_address_edit.h"
+#include "framework/value_label.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -123,10 +124,16 @@ void Window::attach(QWidget* host)
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     }
     // Every control is announced by a name: its label's text, else its own text, which Qt reads afresh
-    // each time so that the name follows the text (a fixed name would go stale), else its tool tip.
+    // each time so that the name follows the text (a fixed name would go stale), else its tool tip. A value
+    // shown as text beside its label is heard with both: "Sent: 5  packets".
     for (QLabel* label : host->findChildren<QLabel*>()) {
-        if (label->buddy() && label->buddy()->accessibleName().isEmpty())
-            label->buddy()->setAccessibleName(WithoutMnemonic(label->text()));
+        QWidget* buddy = label->buddy();
+        if (!buddy || !buddy->accessibleName().isEmpty())
+            continue;
+        if (auto* value = qobject_cast<QLabel*>(buddy))
+            MarkValueLabel(value, WithoutMnemonic(label->text()));
+        else
+            buddy->setAccessibleName(WithoutMnemonic(label->text()));
     }
     for (QWidget* widget : widgets) {
         if (widget->accessibleName().isEmpty() && OwnText(widget).isEmpty() && !widget->toolTip().isEmpty())

@@ -5,6 +5,7 @@
 #include "framework/layout.h"
 #include "framework/message_box.h"
 #include "gui/sheet_state.h"
+#include "platform/os_version_code.h"
 #include "ui_link_test_page.h"
 
 using namespace framework;
@@ -68,6 +69,7 @@ bool k9172linktest::OnInitDialog()
     setRange(IDC_PACKET_SIZE_SPIN, kMinPacketSize, 1500);
     setRange(IDC_PACKET_COUNT_SPIN, kMinPacketCount, 32);
     m_cyclesRemaining = 0;
+    m_running = false;
     m_statistics = {};
     return true;
 }
@@ -116,6 +118,12 @@ bool k9172linktest::trayConnected() const
     return state && state->trayState == driver::TrayState::Connected;
 }
 
+bool k9172linktest::leftToZeroConfig() const
+{
+    const gui::SheetState* state = gui::TheSheetState();
+    return state && platform::OsVersionCode() == platform::kOsWindowsXp && state->zeroConfigManaged != 0;
+}
+
 void k9172linktest::OnStartTest()
 {
     // A refused value has shown its prompt; the address is still checked first.
@@ -139,8 +147,11 @@ void k9172linktest::OnStartTest()
 
     EnableTestControls(false, true);
     setPosition(IDC_PROGRESS, 0);
-    for (int id : {IDC_CYCLES_DONE, IDC_AVERAGE, IDC_MAXIMUM, IDC_MINIMUM, IDC_SENT, IDC_RECEIVED, IDC_LOST})
+    for (int id : {IDC_CYCLES_DONE, IDC_SENT, IDC_RECEIVED, IDC_LOST})
         setItemText(id, QStringLiteral("0"));
+    // No round trip has been measured yet: no time is shown.
+    for (int id : {IDC_AVERAGE, IDC_MAXIMUM, IDC_MINIMUM})
+        setItemText(id, QString());
     setItemText(IDC_TIMEOUTS, QStringLiteral("0%"));
     m_host = std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xff) + "." +
              std::to_string(address >> 8 & 0xff) + "." + std::to_string(address & 0xff);
@@ -150,6 +161,7 @@ void k9172linktest::OnStartTest()
     m_testPacketCount = static_cast<uint32_t>(m_packetCount);
     m_statistics.Begin(cycles, m_testPacketCount);
     m_errorReason.clear();
+    m_running = true;
     m_worker.Start(m_testPacketSize, m_testPacketCount, m_host, &m_sink);
     setItemText(IDC_START_TEST, QStringLiteral("Stop Test"));
     enableItem(IDC_START_TEST, true);
@@ -177,7 +189,9 @@ intptr_t k9172linktest::OnEchoDone()
     // The cycles text keeps its last value.
     showTexts(m_statistics.FinalTexts());
     m_statistics = {};
-    EnableTestControls(trayConnected(), false);
+    m_running = false;
+    // The poll left the controls to the test: they now follow the adapter's state, as the poll sets them.
+    EnableTestControls(trayConnected() && !leftToZeroConfig(), false);
     if (!m_errorReason.empty()) {
         const QString reason = Text(m_errorReason);
         m_errorReason.clear();
@@ -188,7 +202,8 @@ intptr_t k9172linktest::OnEchoDone()
 
 void k9172linktest::OnEchoError(const std::string& reason)
 {
-    // Every further packet would fail alike: no cycle follows this one.
+    // Every further packet would fail alike: no cycle follows this one. The test runs on until the cycle
+    // has ended.
     m_cyclesRemaining = 0;
     m_errorReason = reason;
 }
@@ -199,8 +214,7 @@ void k9172linktest::showTexts(const echo::LinkTestTexts& texts)
     setItemText(IDC_MINIMUM, Text(texts.minimum));
     if (texts.timeouts)
         setItemText(IDC_TIMEOUTS, Text(*texts.timeouts));
-    if (texts.average)
-        setItemText(IDC_AVERAGE, Text(*texts.average));
+    setItemText(IDC_AVERAGE, Text(texts.average));
     setItemText(IDC_SENT, Text(texts.sent));
     setItemText(IDC_RECEIVED, Text(texts.received));
     if (texts.lost)

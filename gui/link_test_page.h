@@ -53,8 +53,9 @@ public:
 
     // The start button follows forceButton when it is set, else inputs; the inputs follow inputs.
     void EnableTestControls(bool inputs, bool forceButton);
-    // A test is in progress with further cycles to start.
-    bool TestRunning() const { return m_cyclesRemaining != 0; }
+    // A test is in progress: from its start until its last cycle has ended, also while it is being
+    // stopped. Its controls are then the test's own.
+    bool TestRunning() const { return m_running; }
 
     void OnStartTest();
     // One packet's result; kind is echo::ECHO_REPLY or echo::ECHO_TIMEOUT, as the record's kind says.
@@ -85,9 +86,12 @@ private:
 
     void showTexts(const echo::LinkTestTexts& texts);
     bool trayConnected() const;
+    // The Zero Configuration service manages the adapter: the page's controls are off.
+    bool leftToZeroConfig() const;
 
     // Cycles still to start after the current one.
     uint32_t m_cyclesRemaining = 0;
+    bool m_running = false;
     // The running test's packets and address; the address stays for the next test.
     uint32_t m_testPacketSize = 0;
     uint32_t m_testPacketCount = 0;

@@ -10,6 +10,7 @@
 #include "platform/os_version_code.h"
 #include "profiles/driver_parameters.h"
 #include "profiles/settings_download.h"
+#include "res/help.h"
 #include "res/icons.h"
 #include "res/menus.h"
 #include "res/string_table.h"
@@ -160,7 +161,7 @@ int CK9172uiDlg::HelpContextForTab(int tab)
 
 void CK9172uiDlg::OnHelp()
 {
-    ShowHelp(HelpContextForTab(GetActiveIndex()));
+    ShowHelp(HelpContextForTab(GetActiveIndex()), QString::fromLatin1(res::kHelpCaption));
 }
 
 void CK9172uiDlg::OnDestroy()
@@ -222,7 +223,10 @@ void CK9172uiDlg::serveInstance()
     m_instance.serve([this](platform::InstanceRequest request) {
         if (request == platform::InstanceRequest::Close) {
             // As the tray menu's "exit": the sheet ends.
-            OnCommand(IDCANCEL, BN_CLICKED);
+            if (m_closeRequest)
+                m_closeRequest();
+            else
+                OnCommand(IDCANCEL, BN_CLICKED);
         } else {
             ShowWindow(true);
             SetForegroundWindow();

@@ -15,8 +15,10 @@
 #include "gui/version_page.h"
 #include "platform/single_instance.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CK9172uiDlg final : public framework::PropertySheet
 {
@@ -42,6 +44,9 @@ public:
     void DownloadSettings();
     void LoadDriverParameters();
     static int HelpContextForTab(int tab);
+    // What a later start's close request (`k9172ui r`) does; without one the sheet ends as on "exit". The
+    // program ends through it as it does on a termination signal, whatever dialog or box is open.
+    void SetCloseRequestHandler(std::function<void()> handler) { m_closeRequest = std::move(handler); }
 
     // The status poll, one tick a second (status_poll.cpp).
     void DecodeStatus(int mode);
@@ -89,6 +94,7 @@ private:
     std::string m_applicationName;
     platform::InstanceServer m_instance;
     std::unique_ptr<framework::FdWatch> m_instanceWatch;
+    std::function<void()> m_closeRequest;
     // Which pages were gated for the current Zero Configuration state: 1 Profile Setting, 2 Link Test,
     // 4 Site Survey.
     int m_pageGatingMask = 0;

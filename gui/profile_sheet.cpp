@@ -1,6 +1,7 @@
 #include "gui/profile_sheet.h"
 
 #include "framework/help_window.h"
+#include "res/help.h"
 
 namespace {
 
@@ -66,5 +67,5 @@ int k9172config::HelpContextForPage(int index)
 
 void k9172config::OnHelp()
 {
-    framework::ShowHelp(HelpContextForPage(GetActiveIndex()));
+    framework::ShowHelp(HelpContextForPage(GetActiveIndex()), QString::fromLatin1(res::kHelpCaption));
 }

@@ -143,12 +143,9 @@ void CK9172uiDlg::followZeroConfig()
         }
         if (m_linkTestPage.isCreated()) {
             m_pageGatingMask |= 2;
-            const bool running = m_linkTestPage.TestRunning();
-            if (enable)
-                m_linkTestPage.EnableTestControls(m_state.trayState == TrayState::Connected && !running,
-                                                  running);
-            else
-                m_linkTestPage.EnableTestControls(false, false);
+            // A running test keeps its controls (Stop always works); its end sets them for the state then.
+            if (!m_linkTestPage.TestRunning())
+                m_linkTestPage.EnableTestControls(enable && m_state.trayState == TrayState::Connected, false);
         }
         if (m_surveyPage.isCreated()) {
             m_pageGatingMask |= 4;
@@ -315,7 +312,8 @@ void CK9172uiDlg::RefreshVersionTexts(int mode)
 
 void CK9172uiDlg::GatePages(GateMode mode)
 {
-    const bool running = m_linkTestPage.TestRunning();
+    // A running test keeps its controls (Stop always works); its end sets them for the state then.
+    const bool gateTest = m_linkTestPage.isCreated() && !m_linkTestPage.TestRunning();
     if (mode == GateMode::NoAdapter) {
         if (m_statusPage.isCreated())
             m_statusPage.EnableStatusControls(false);
@@ -323,7 +321,7 @@ void CK9172uiDlg::GatePages(GateMode mode)
             m_profilePage.EnableProfileControls(false, false);
         if (m_surveyPage.isCreated())
             m_surveyPage.EnableSurveyControls(false);
-        if (m_linkTestPage.isCreated())
+        if (gateTest)
             m_linkTestPage.EnableTestControls(false, false);
         return;
     }
@@ -335,8 +333,8 @@ void CK9172uiDlg::GatePages(GateMode mode)
         enableProfilePage();
     if (m_surveyPage.isCreated())
         m_surveyPage.EnableSurveyControls(true);
-    if (m_linkTestPage.isCreated())
-        m_linkTestPage.EnableTestControls(mode == GateMode::Connected && !running, running);
+    if (gateTest)
+        m_linkTestPage.EnableTestControls(mode == GateMode::Connected, false);
 }
 
 void CK9172uiDlg::enableProfilePage()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when an #include points against the layers: each folder may include only itself and the folders
-below it, and the layers without Qt include no Qt header."""
+below it, the layers without Qt include no Qt header, and the window framework never names the product."""
 import pathlib
 import re
 import sys
@@ -18,6 +18,9 @@ ALLOWED = {
     "tools": {"tools", "platform"},
 }
 WITHOUT_QT = {"platform", "driver", "profiles", "echo", "res", "sim", "tools"}
+# The window framework knows nothing of the product: its names and texts come from res/ and gui/.
+PRODUCT_FREE = {"framework"}
+PRODUCT = re.compile(r"orvex|k9172", re.IGNORECASE)
 OWN = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 QT = re.compile(r"^\s*#\s*include\s+<Q")
 
@@ -36,6 +39,8 @@ def main():
                     faults.append(f"{where}: {folder}/ may not include {match.group(1)}/")
                 if folder in WITHOUT_QT and QT.match(line):
                     faults.append(f"{where}: {folder}/ is built without Qt")
+                if folder in PRODUCT_FREE and PRODUCT.search(line):
+                    faults.append(f"{where}: {folder}/ names the product")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -4,6 +4,9 @@
 accessible.py centre ROLE NAME [ROLE NAME ...]
     Prints the centre, in screen coordinates, of the shown control of each role and accessible name, in the
     order asked; "enabled:ROLE" asks for an enabled one. Fails when one is missing.
+accessible.py box ROLE NAME
+    Prints the box of the shown control of that role and accessible name, in screen coordinates: x, y, width
+    and height. Fails when it is missing.
 accessible.py text NAME
     Prints the text of the field (role "text" or "entry") of that accessible name, as a screen reader reads it.
 """
@@ -56,6 +59,13 @@ def main(args):
                 return 1
             box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             print(box.x + box.width // 2, box.y + box.height // 2)
+        return 0
+    if len(args) == 3 and args[0] == "box":
+        found = shown_control(args[1], args[2])
+        if found is None:
+            return 1
+        box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height)
         return 0
     if len(args) == 2 and args[0] == "text":
         found = find_in_utility(lambda node: node.name == args[1] and node.getRoleName() in ("text", "entry"))

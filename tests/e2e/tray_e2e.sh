@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real utility under Xvfb with trayer as the notification area, driven as a user would: the tray icon
-# appears, a click shows the window, the Status tab reads the connection, unplugging removes the icon and
-# hides the window, plugging brings the icon back, and "k9172ui r" ends the utility.
+# appears, a click shows the window, the Status tab reads the connection, the Version tab's values are heard
+# with their captions, unplugging removes the icon and hides the window, plugging brings the icon back, and
+# "k9172ui r" ends the utility.
 #
 # usage: tray_e2e.sh K9172UI K9172SIM WORLD OUTPUT_DIR
 set -uo pipefail
@@ -57,6 +58,12 @@ xdotool mousemove "$x" "$y" click 1
 check "a click on the icon shows the window" within 10 window_shown
 check "the Status tab reads the connection and the BSSID" within 15 status_connected
 shot e2e-connected
+# A value beside its caption is heard with both, as the window shows them.
+version_heard() { accessible centre label "Driver Version: 1.0.2.3" >/dev/null 2>&1; }
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "$title" | head -1)"
+xdotool key ctrl+Tab ctrl+Tab ctrl+Tab ctrl+Tab
+check "the Version tab's driver version is heard with its caption" within 10 version_heard
+shot e2e-version
 
 "$sim" unplug >"$out/unplug.out" 2>&1
 check "unplugging removes the icon" within 10 no_tray_icon

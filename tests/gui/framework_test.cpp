@@ -11,8 +11,10 @@
 #include "framework/up_down.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -38,6 +40,7 @@ constexpr int kButton = 1005;
 constexpr int kAddress = 1006;
 constexpr int kList = 1007;
 constexpr int kBar = 1008;
+constexpr int kValue = 1009;
 
 void Tag(QWidget* widget, int id)
 {
@@ -77,6 +80,11 @@ void BuildForm(QWidget* host)
     auto* bar = new QProgressBar(host);
     Tag(bar, kBar);
     layout->addRow(bar);
+    auto* value = new QLabel(host);
+    Tag(value, kValue);
+    auto* valueLabel = new QLabel(QStringLiteral("Sent "), host);
+    valueLabel->setBuddy(value);
+    layout->addRow(valueLabel, value);
 }
 
 constexpr int kFirstRadio = 1101;
@@ -478,6 +486,68 @@ private slots:
         QCOMPARE(page.position(kBar), 0);
     }
 
+    // Keys as a person presses them, each going to the field that has the focus: "\b" is Backspace, "<" and
+    // ">" the Left and Right arrows, "V" Ctrl+V; every other character is typed.
+    void typingAnAddressAsAPersonDoes_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << QString() << QStringList{"127", "0", "0", "1"};
+        QTest::newRow("10.0.0.1") << "10.0.0.1" << QString() << QStringList{"10", "0", "0", "1"};
+        QTest::newRow("192.168.1.1") << "192.168.1.1" << QString() << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("spaces move on too") << "10 1 2 3" << QString() << QStringList{"10", "1", "2", "3"};
+        QTest::newRow("a dot before any digit stays put")
+            << ".1..2.3.4." << QString() << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("backspace in an empty field goes back")
+            << "10.20\b\b\b\b5.7" << QString() << QStringList{"15", "7", "", ""};
+        QTest::newRow("arrows cross the fields at their ends")
+            << "1.2<<3>4" << QString() << QStringList{"13", "42", "", ""};
+        QTest::newRow("a pasted address fills all four fields")
+            << "5.V" << QStringLiteral(" 192.168.1.1 ") << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("pasted text that is no address is refused")
+            << "5.V" << QStringLiteral("192.168.1") << QStringList{"5", "", "", ""};
+        QTest::newRow("a pasted number goes into its field")
+            << "5.V" << QStringLiteral("64") << QStringList{"5", "64", "", ""};
+    }
+
+    void typingAnAddressAsAPersonDoes()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, fields);
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        sheet.host()->show();
+        QApplication::setActiveWindow(sheet.host());
+        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
+        QGuiApplication::clipboard()->setText(clipboard);
+        auto* edit = qobject_cast<IpAddressEdit*>(page.itemWidget(kAddress));
+        edit->setFocus(Qt::TabFocusReason);
+        for (const QChar key : keys) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(edit->isAncestorOf(focused));
+            if (key == QLatin1Char('\b'))
+                QTest::keyClick(focused, Qt::Key_Backspace);
+            else if (key == QLatin1Char('<'))
+                QTest::keyClick(focused, Qt::Key_Left);
+            else if (key == QLatin1Char('>'))
+                QTest::keyClick(focused, Qt::Key_Right);
+            else if (key == QLatin1Char('V'))
+                QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+            else
+                QTest::keyClicks(focused, QString(key));
+        }
+        QStringList shown;
+        for (int i = 0; i < 4; ++i)
+            shown << edit->field(i)->text();
+        QCOMPARE(shown, fields);
+        uint32_t address = 0;
+        QCOMPARE(page.address(kAddress, &address), 4 - static_cast<int>(fields.count(QString())));
+    }
+
     void everyControlHasAnAccessibleName()
     {
         FormPage page(QStringLiteral("One"));
@@ -498,6 +568,16 @@ private slots:
         QCOMPARE(name(page.itemWidget(kButton)), QStringLiteral("Stop"));
         page.setItemText(kName, QStringLiteral("Orchard"));
         QCOMPARE(name(page.itemWidget(kName)), QStringLiteral("SSID"));
+        // A value beside its label is heard with both, its name following the value.
+        const auto value = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Value);
+        };
+        QCOMPARE(name(page.itemWidget(kValue)), QStringLiteral("Sent"));
+        page.setItemText(kValue, QStringLiteral("5  packets"));
+        QCOMPARE(name(page.itemWidget(kValue)), QStringLiteral("Sent: 5  packets"));
+        QCOMPARE(value(page.itemWidget(kValue)), QStringLiteral("5  packets"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.itemWidget(kValue))->role(),
+                 QAccessible::StaticText);
     }
 
     void iconsDrawAtEverySize()

@@ -132,6 +132,39 @@ TEST_F(InstanceProcessTest, TerminationSignalsShutDownCleanly)
     }
 }
 
+// A box open over the window runs a loop of its own; here it is the notice that the user's hive was found
+// damaged and set aside, shown as the window starts. `k9172ui r` and a termination signal still end the
+// program through its shutdown, the box cancelled, rather than leave it waiting for an answer.
+TEST_F(InstanceProcessTest, CloseAndTerminationEndTheProgramWithABoxOpen)
+{
+    for (const std::string how : {"r", "SIGTERM"}) {
+        SCOPED_TRACE(how);
+        testing_support::SimProcess sim;
+        ASSERT_TRUE(sim.ready());
+        std::filesystem::remove_all(runtime.root() + "/user");
+        testing_support::WriteFile(runtime.userHive(), "not a hive");
+        ChildProcess primary({K9172UI_PATH, "s"});
+        ASSERT_TRUE(windowUp());
+        // The start-up commands go out just before the notice is shown.
+        ASSERT_TRUE(testing_support::WaitUntil([] { return testing_support::SimLogged("CMD_RADIO") > 0; }));
+        ASSERT_TRUE(testing_support::WaitUntil([&] {
+            for (const auto& entry : std::filesystem::directory_iterator(runtime.root() + "/user")) {
+                if (entry.path().filename().string().rfind("user.hive.corrupt-", 0) == 0)
+                    return true;
+            }
+            return false;
+        })) << "the damaged hive was not set aside: no notice";
+        if (how == "r")
+            EXPECT_EQ(RunCommand({K9172UI_PATH, "r"}).exitCode, 0);
+        else
+            primary.signal(SIGTERM);
+        EXPECT_EQ(primary.wait(10000), 0);
+        const auto status = nlohmann::json::parse(testing_support::Sim({"status"}).out);
+        EXPECT_EQ(status["external_config"], 1);
+        EXPECT_FALSE(std::filesystem::exists(runtime.runtimeDir() + "/k9172ui.sock"));
+    }
+}
+
 TEST_F(InstanceProcessTest, AnUnusableRuntimeFolderIsSaid)
 {
     ScopedEnvironment blocked({{"K9172_RUNTIME_DIR", runtime.root() + "/not-a-folder"}});

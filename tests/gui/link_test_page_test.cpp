@@ -13,12 +13,16 @@
 #include <QtTest>
 
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace framework;
 using namespace std::chrono_literals;
 using Page = k9172linktest;
+using driver::TrayState;
 
 namespace {
 
@@ -94,9 +98,10 @@ private slots:
         QTest::newRow("loopback answers 3 packets x 5")
             << false << 3 << 1 << "5" << QStringList{"15  packets", "15  packets", "0  packets"} << "0%"
             << QStringList{fewMs, QStringLiteral("\\d+  ms"), fewMs};
+        // No round trip was measured: no time is shown.
         QTest::newRow("echo ignored: every packet times out")
             << true << 2 << 0 << "1" << QStringList{"2  packets", "0  packets", "2  packets"} << "100%"
-            << QStringList{"Less than 1 ms", "0  ms", "0"};
+            << QStringList{"", "", ""};
     }
 
     void aTestRunsToItsEnd()
@@ -131,6 +136,29 @@ private slots:
                      qPrintable(page.itemText(timing[i])));
         }
         QCOMPARE(page.position(Page::IDC_PROGRESS), 100);
+        // A screen reader hears each value with its meaning.
+        const struct
+        {
+            int id;
+            const char* caption;
+        } values[] = {{Page::IDC_CYCLES_DONE, "Round Trip Tests Performed:"},
+                      {Page::IDC_MINIMUM, "Minimum"},
+                      {Page::IDC_MAXIMUM, "Maximum"},
+                      {Page::IDC_AVERAGE, "Average"},
+                      {Page::IDC_TIMEOUTS, "Timeout"},
+                      {Page::IDC_SENT, "Sent"},
+                      {Page::IDC_RECEIVED, "Recevied"},
+                      {Page::IDC_LOST, "Lost"}};
+        for (const auto& value : values) {
+            QWidget* control = page.itemWidget(value.id);
+            const QString text = page.itemText(value.id);
+            const QString caption = QLatin1String(value.caption);
+            QCOMPARE(testing_support::AccessibleValue(control), text);
+            // "Sent: 5  packets"; "Round Trip Tests Performed: 5"; the caption alone while blank.
+            const QString separator = caption.endsWith(QLatin1Char(':')) ? " " : ": ";
+            QCOMPARE(testing_support::AccessibleName(control),
+                     text.isEmpty() ? caption : caption + separator + text);
+        }
         QCOMPARE(sniffer->WaitForRequests(packetTexts[0].split(' ').first().toInt() + 1, 200ms),
                  packetTexts[0].split(' ').first().toInt());
         QVERIFY(!page.TestRunning());
@@ -158,17 +186,18 @@ private slots:
         // The third request is the first of cycle 2: the first cycle has been counted and shown by then.
         QTRY_COMPARE_WITH_TIMEOUT(sniffer->WaitForRequests(3, 10ms), 3, 10000);
         QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), QStringLiteral("1"));
-        QCOMPARE(statistics(page),
-                 (QStringList{"Less than 1 ms", "0 ms", "0", "100%", "2 packets", "0 packets", "2 packets"}));
+        QCOMPARE(statistics(page), (QStringList{"", "", "", "100%", "2 packets", "0 packets", "2 packets"}));
         QCOMPARE(page.position(Page::IDC_PROGRESS), 20);
         QVERIFY(page.TestRunning());
 
+        // The third packet, cut short in its wait, was neither answered nor lost: it counts nowhere.
         clickStart(page);
-        QVERIFY(!page.TestRunning());
-        QVERIFY(!page.isItemEnabled(Page::IDC_START_TEST)); // until the packet in flight has reported
+        QVERIFY(page.TestRunning()); // until the worker has ended
+        QVERIFY(!page.isItemEnabled(Page::IDC_START_TEST));
         QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
-        QCOMPARE(statistics(page), (QStringList{"Less than 1 ms", "0  ms", "0", "100%", "3  packets",
-                                                "0  packets", "3  packets"}));
+        QVERIFY(!page.TestRunning());
+        QCOMPARE(statistics(page),
+                 (QStringList{"", "", "", "100%", "2  packets", "0  packets", "2  packets"}));
         QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), QStringLiteral("1"));
         QCOMPARE(page.position(Page::IDC_PROGRESS), 100);
         QVERIFY(page.isItemEnabled(Page::IDC_START_TEST));
@@ -183,6 +212,97 @@ private slots:
         QCOMPARE(page.itemText(Page::IDC_SENT), QStringLiteral("5  packets"));
         QCOMPARE(page.itemText(Page::IDC_RECEIVED), QStringLiteral("5  packets"));
         QCOMPARE(page.itemText(Page::IDC_TIMEOUTS), QStringLiteral("0%"));
+    }
+
+    // A test to a host that answers, stopped while a request waits: the request cut short is counted
+    // neither as sent nor as lost.
+    void stopAfterRepliesLosesNoPacket()
+    {
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, QStringLiteral("1"), kContinuous);
+        clickStart(page);
+        QTRY_VERIFY_WITH_TIMEOUT(Count(page.itemText(Page::IDC_RECEIVED)) >= 10, 10000);
+        // From here on a request waits its whole second: Stop lands in that wait once the wire is quiet.
+        QVERIFY(IgnoreEchoRequests(true));
+        int seen = -1;
+        const auto quiet = [&] {
+            const int now = sniffer->WaitForRequests(INT_MAX, 20ms);
+            return std::exchange(seen, now) == now;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 10000);
+        QVERIFY(page.TestRunning());
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
+        QVERIFY(Count(page.itemText(Page::IDC_SENT)) >= 10);
+        QCOMPARE(page.itemText(Page::IDC_RECEIVED), page.itemText(Page::IDC_SENT));
+        QCOMPARE(page.itemText(Page::IDC_LOST), QStringLiteral("0  packets"));
+        QCOMPARE(page.itemText(Page::IDC_TIMEOUTS), QStringLiteral("0%"));
+        QVERIFY(fixture->messages.isEmpty());
+    }
+
+    // While a test runs, the poll leaves Start/Stop and the inputs as the test set them, whatever the
+    // adapter does; its end sets them for the adapter's state then.
+    void thePollLeavesARunningTestsControls_data()
+    {
+        QTest::addColumn<int>("testCount");
+        QTest::addColumn<bool>("echoError");
+        QTest::addColumn<QStringList>("simCommands"); // each followed by two ticks
+        QTest::addColumn<QList<int>>("trayStates");   // after each command
+        QTest::addColumn<bool>("enabledAfter");
+        const int connected = static_cast<int>(TrayState::Connected);
+        const int notConnected = static_cast<int>(TrayState::NotConnected);
+        const int noAdapter = static_cast<int>(TrayState::NoAdapter);
+        QTest::newRow("adapter unplugged in a continuous test")
+            << kContinuous << false << QStringList{"unplug"} << QList<int>{noAdapter} << false;
+        QTest::newRow("disconnected in the last cycle")
+            << 0 << false << QStringList{"set connection-state 3"} << QList<int>{notConnected} << false;
+        QTest::newRow("disconnected and back in the last cycle")
+            << 0 << false << QStringList{"set connection-state 3", "set connection-state 15"}
+            << QList<int>{notConnected, connected} << true;
+        // The error ends the test after its cycle, not before.
+        QTest::newRow("state changes after an echo error")
+            << kContinuous << true << QStringList{"set connection-state 3", "set connection-state 15"}
+            << QList<int>{notConnected, connected} << true;
+    }
+
+    void thePollLeavesARunningTestsControls()
+    {
+        QFETCH(int, testCount);
+        QFETCH(bool, echoError);
+        QFETCH(QStringList, simCommands);
+        QFETCH(QList<int>, trayStates);
+        QFETCH(bool, enabledAfter);
+        QVERIFY(IgnoreEchoRequests(true));
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, QStringLiteral("100"), testCount);
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(sniffer->WaitForRequests(1, 10ms), 1, 10000);
+        const QString reason = QStringLiteral("no ICMP socket");
+        if (echoError)
+            page.OnEchoError(reason.toStdString());
+        for (qsizetype i = 0; i < simCommands.size(); ++i) {
+            std::vector<std::string> args;
+            for (const QString& word : simCommands[i].split(QLatin1Char(' ')))
+                args.push_back(word.toStdString());
+            QCOMPARE(testing_support::Sim(args).exitCode, 0);
+            fixture->Tick(2);
+            QCOMPARE(static_cast<int>(fixture->sheet().state().trayState), trayStates[i]);
+            QCOMPARE(page.itemText(Page::IDC_START_TEST), QStringLiteral("Stop Test"));
+            QVERIFY(page.isItemEnabled(Page::IDC_START_TEST));
+            for (int id : {Page::IDC_HOST_ADDRESS, Page::IDC_PACKET_SIZE, Page::IDC_PACKET_SIZE_SPIN,
+                           Page::IDC_PACKET_COUNT, Page::IDC_PACKET_COUNT_SPIN, Page::IDC_TEST_COUNT})
+                QVERIFY2(!page.isItemEnabled(id), qPrintable(QString::number(id)));
+            QVERIFY(page.TestRunning());
+        }
+
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
+        QVERIFY(!page.TestRunning());
+        QCOMPARE(page.isItemEnabled(Page::IDC_START_TEST), enabledAfter);
+        QCOMPARE(page.isItemEnabled(Page::IDC_PACKET_SIZE), enabledAfter);
+        QCOMPARE(fixture->messages, echoError ? QStringList{reason} : QStringList{});
     }
 
     void refusedValuesStartNoTest_data()
@@ -301,6 +421,9 @@ private:
     {
         QTest::mouseClick(page.itemWidget(Page::IDC_START_TEST), Qt::LeftButton);
     }
+
+    // The number a statistics text begins with ("12 packets").
+    static int Count(const QString& text) { return text.section(QLatin1Char(' '), 0, 0).toInt(); }
 
     // Minimum, maximum, average, timeout, sent, received, lost.
     static QStringList statistics(const Page& page)

@@ -12,6 +12,7 @@
 #include "tests/support/sheet_fixture.h"
 
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 #include <nlohmann/json.hpp>
@@ -240,6 +241,13 @@ private slots:
         sheet.SetActivePage(tab);
         QTest::mouseClick(sheet.itemWidget(IDHELP), Qt::LeftButton);
         QCOMPARE(LastHelpContext(), context);
+        // The help window's caption is the product's, handed to the framework.
+        QStringList helpCaptions;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QTextBrowser*>(window) && window->isVisible())
+                helpCaptions << window->windowTitle();
+        }
+        QCOMPARE(helpCaptions, QStringList{QStringLiteral("Orvex K9172A Help")});
         QCOMPARE(CK9172uiDlg::HelpContextForTab(5), 1100);
         QCOMPARE(CK9172uiDlg::HelpContextForTab(6), 1000);
     }

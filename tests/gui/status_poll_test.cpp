@@ -234,6 +234,45 @@ private slots:
         QVERIFY(!sheet->m_versionPage.isItemVisible(k9172about::IDC_HARDWARE_VERSION));
     }
 
+    // Every value on the Status and Version pages is heard with its meaning and its current text: a field
+    // named by its label that exposes its text, or a value label whose name is its caption and its text.
+    void screenReadersHearTheValues_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("nameFollowsText");
+        QTest::newRow("profile") << 0 << int{Status::IDC_PROFILE} << "Profile" << false;
+        QTest::newRow("operation mode") << 0 << int{Status::IDC_OPERATION_MODE} << "Operation Mode" << false;
+        QTest::newRow("SSID") << 0 << int{Status::IDC_SSID} << "SSID" << false;
+        QTest::newRow("rate") << 0 << int{Status::IDC_CONNECTION_RATE} << "Connection Rate" << false;
+        QTest::newRow("channel") << 0 << int{Status::IDC_CURRENT_CHANNEL} << "Current Channel" << false;
+        QTest::newRow("MAC address") << 0 << int{Status::IDC_MAC_ADDRESS} << "MAC Address" << false;
+        QTest::newRow("status") << 0 << int{Status::IDC_CONNECTION_STATUS} << "Connection Status" << false;
+        QTest::newRow("utility version") << 4 << int{k9172about::IDC_UTILITY_VERSION} << "Version" << true;
+        QTest::newRow("driver version")
+            << 4 << int{k9172about::IDC_DRIVER_VERSION} << "Driver Version" << true;
+        QTest::newRow("firmware version")
+            << 4 << int{k9172about::IDC_FIRMWARE_VERSION} << "Firmware Version" << true;
+    }
+
+    void screenReadersHearTheValues()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, id);
+        QFETCH(QString, caption);
+        QFETCH(bool, nameFollowsText);
+        settle();
+        sheet->SetActivePage(tab);
+        const framework::Window& page =
+            tab == 0 ? static_cast<const framework::Window&>(sheet->m_statusPage) : sheet->m_versionPage;
+        QWidget* control = page.itemWidget(id);
+        const QString text = page.itemText(id);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(testing_support::AccessibleValue(control), text);
+        QCOMPARE(testing_support::AccessibleName(control), nameFollowsText ? caption + ": " + text : caption);
+    }
+
     void wepKeyErrorNeedsWepOn()
     {
         settle();

@@ -106,6 +106,12 @@ QString AccessibleName(QWidget* widget)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+QString AccessibleValue(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Value) : QString();
+}
+
 void FailOnControlWarnings()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^window control: ")));

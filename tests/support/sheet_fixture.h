@@ -78,6 +78,8 @@ template <class W> std::vector<int> ClassControlIds()
 
 // The name a screen reader hears for a widget.
 QString AccessibleName(QWidget* widget);
+// The value a screen reader reads from a widget: a field's or a value label's text.
+QString AccessibleValue(QWidget* widget);
 
 // Makes a warning about a control a window does not have, or an operation its control does not support,
 // fail the running test.

@@ -164,7 +164,8 @@ TEST_P(EchoEngineKindTest, EveryPacketTimesOutWhenEchoIsIgnored)
     EXPECT_EQ(sniffer->WaitForRequests(4, 100ms), 3);
 }
 
-TEST_P(EchoEngineKindTest, StopDuringTheSecondPacketReportsItAndSendsNoMore)
+// The packet a stop cuts short was neither answered nor lost: it is reported neither way.
+TEST_P(EchoEngineKindTest, StopDuringTheSecondPacketCountsItNowhereAndSendsNoMore)
 {
     IgnoreEchoRequests();
     CEchoWorker worker;
@@ -172,7 +173,7 @@ TEST_P(EchoEngineKindTest, StopDuringTheSecondPacketReportsItAndSendsNoMore)
     worker.Start(32, 5, kLoopback, &sink);
     ASSERT_EQ(sniffer->WaitForRequests(2, 10s), 2);
     worker.Stop();
-    EXPECT_EQ(sink.WaitForDone(), (Events{"timeout", "timeout", "done"}));
+    EXPECT_EQ(sink.WaitForDone(), (Events{"timeout", "done"}));
     EXPECT_EQ(sniffer->WaitForRequests(3, 500ms), 2);
 }
 
@@ -184,7 +185,7 @@ TEST_P(EchoEngineKindTest, StopEndsTheWaitAtOnce)
     worker.Start(32, 1, kLoopback, &sink);
     ASSERT_EQ(sniffer->WaitForRequests(1, 10s), 1);
     worker.Stop();
-    EXPECT_EQ(sink.WaitForDone(10s), (Events{"timeout", "done"})) << "the packet's wait lasts a minute";
+    EXPECT_EQ(sink.WaitForDone(10s), (Events{"done"})) << "the packet's wait lasts a minute";
 }
 
 TEST_P(EchoEngineKindTest, OtherDatagramsAreSkippedAndTheWaitGoesOn)

@@ -28,7 +28,7 @@ EchoResult Timeout()
 std::vector<std::string> Lines(const LinkTestTexts& texts)
 {
     const auto shown = [](const std::optional<std::string>& text) { return text.value_or("(unchanged)"); };
-    return {"minimum " + texts.minimum,         "maximum " + texts.maximum, "average " + shown(texts.average),
+    return {"minimum " + texts.minimum,         "maximum " + texts.maximum, "average " + texts.average,
             "timeout " + shown(texts.timeouts), "sent " + texts.sent,       "received " + texts.received,
             "lost " + shown(texts.lost)};
 }
@@ -104,14 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0, 1},
                 {"20 ms", "30 ms", "25 ms", "33%", "3 packets", "2 packets", "1 packets"},
                 {"20  ms", "30  ms", "25  ms", "33%", "3  packets", "2  packets", "1  packets"}},
+        // No round trip was measured: no time is shown.
         TestRow{"AllTimeOut",
                 2,
                 2,
                 {Timeout(), Timeout(), Timeout(), Timeout()},
                 {25, 50, 75, 100},
                 {0, 1, 1, 2},
-                {"Less than 1 ms", "0 ms", std::nullopt, "100%", "4 packets", "0 packets", "4 packets"},
-                {"Less than 1 ms", "0  ms", std::nullopt, "100%", "4  packets", "0  packets", "4  packets"}},
+                {"", "", "", "100%", "4 packets", "0 packets", "4 packets"},
+                {"", "", "", "100%", "4  packets", "0  packets", "4  packets"}},
         // The test is stopped after the first packet of cycle 2: the texts cover the results so far.
         TestRow{"StoppedInCycleTwoOfFive",
                 5,
@@ -131,13 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"4  ms", "30  ms", "13  ms", "0%", "4  packets", "4  packets", "0  packets"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LinkTestStatistics, NothingCountedLeavesTheAverageTimeoutAndLostTexts)
+TEST(LinkTestStatistics, NothingCountedShowsNoTimeAndLeavesTheTimeoutAndLostTexts)
 {
     LinkTestStatistics statistics;
     statistics.Begin(5, 3);
     EXPECT_EQ(statistics.Progress(), 0);
-    EXPECT_EQ(Lines(statistics.FinalTexts()), Lines({"Less than 1 ms", "0  ms", std::nullopt, std::nullopt,
-                                                     "0  packets", "0  packets", std::nullopt}));
+    EXPECT_EQ(Lines(statistics.FinalTexts()),
+              Lines({"", "", "", std::nullopt, "0  packets", "0  packets", std::nullopt}));
 }
 
 TEST(LinkTestStatistics, ANewTestCountsFromZero)
