@@ -1,6 +1,6 @@
 # The NetworkManager stand-in for scripts (end-to-end tests, benchmarks): a private system bus of its own
 # (dbus-daemon) with python3-dbusmock's NetworkManager template and the world of nm_world.py on it. Sourced;
-# DBUS_SYSTEM_BUS_ADDRESS is exported to point at that bus, never at the machine's own.
+# DBUS_SYSTEM_BUS_ADDRESS is exported to point at that bus, never at the machine's own. Safe under set -e.
 
 nm_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 nm_folder="" nm_bus_pid="" nm_mock_pid="" nm_parameters=""
@@ -35,9 +35,9 @@ nm_mock_start() {
 }
 nm_mock_stop() {
     [ -n "$nm_mock_pid" ] || return 0
-    kill -CONT "$nm_mock_pid" 2>/dev/null
-    kill "$nm_mock_pid" 2>/dev/null
-    wait "$nm_mock_pid" 2>/dev/null
+    kill -CONT "$nm_mock_pid" 2>/dev/null || true
+    kill "$nm_mock_pid" 2>/dev/null || true
+    wait "$nm_mock_pid" 2>/dev/null || true
     nm_mock_pid=""
 }
 nm_mock_pause() { kill -STOP "$nm_mock_pid"; }
@@ -46,8 +46,8 @@ nm_mock_resume() { kill -CONT "$nm_mock_pid"; }
 nm_stand_in_stop() {
     nm_mock_stop
     if [ -n "$nm_bus_pid" ]; then
-        kill "$nm_bus_pid" 2>/dev/null
-        wait "$nm_bus_pid" 2>/dev/null
+        kill "$nm_bus_pid" 2>/dev/null || true
+        wait "$nm_bus_pid" 2>/dev/null || true
         nm_bus_pid=""
     fi
 }
