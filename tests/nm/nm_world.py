@@ -79,7 +79,8 @@ def ssid_of(settings):
 
 def access_point_for(device, ssid):
     for path in dbusmock.get_object(device).access_points:
-        if bytes(dbusmock.get_object(path).props[stock.ACCESS_POINT_IFACE].get('Ssid', b'')) == ssid:
+        value = dbusmock.get_object(path).props[stock.ACCESS_POINT_IFACE].get('Ssid', b'')
+        if not isinstance(value, str) and bytes(value) == ssid:
             return path
     return '/'
 
@@ -118,11 +119,15 @@ def activate(main, connection, device, ap):
     held = getattr(main, 'activation_held', False)
     state = stock.NMActiveConnectionState.NM_ACTIVE_CONNECTION_STATE_ACTIVATING if held else \
         stock.NMActiveConnectionState.NM_ACTIVE_CONNECTION_STATE_ACTIVATED
-    path = main.AddActiveConnection([device], str(connection), str(ap), str(count), dbus.UInt32(state))
+    # The stock AddActiveConnection would report the device activated at once; the device's state is set
+    # here, after its active connection and access point, as NetworkManager orders them.
+    path = main.AddActiveConnection([], str(connection), str(ap), str(count), dbus.UInt32(state))
+    dbusmock.get_object(path).Set(stock.ACTIVE_CONNECTION_IFACE, 'Devices',
+                                  dbus.Array([dbus.ObjectPath(device)], signature='o'))
     dev = dbusmock.get_object(device)
+    dev.Set(stock.DEVICE_IFACE, 'ActiveConnection', dbus.ObjectPath(path))
     dev.Set(stock.WIRELESS_DEVICE_IFACE, 'ActiveAccessPoint', dbus.ObjectPath(ap))
-    if held:
-        set_device_state(device, stock.DeviceState.CONFIG, 0)
+    set_device_state(device, stock.DeviceState.CONFIG if held else stock.DeviceState.ACTIVATED, 0)
     return dbus.ObjectPath(path)
 
 
@@ -186,12 +191,14 @@ def load(mock, parameters):
         'connection': {'id': 'Orchard', 'type': '802-11-wireless', 'uuid': '5c2a0e1b-0d59-4c36-9a47-0000000000a1'},
         '802-11-wireless': {'ssid': dbus.ByteArray(b'Orchard'), 'mode': 'infrastructure'},
     }, signature='sa{sv}'))
-    add_saved_connection(dbus.Dictionary({
+    harbour = add_saved_connection(dbus.Dictionary({
         'connection': {'id': 'Harbour', 'type': '802-11-wireless', 'uuid': '5c2a0e1b-0d59-4c36-9a47-0000000000a3'},
         '802-11-wireless': {'ssid': dbus.ByteArray(b'Harbour'), 'mode': 'infrastructure',
                             'security': '802-11-wireless-security'},
         '802-11-wireless-security': {'key-mgmt': 'wpa-psk', 'secrets': {'psk': HARBOUR_PSK}},
     }, signature='sa{sv}'))
+    dev.Set(stock.DEVICE_IFACE, 'AvailableConnections',
+            dbus.Array([dbus.ObjectPath(orchard), dbus.ObjectPath(harbour)], signature='o'))
     if parameters.get('active', True):
         activate(mock, orchard, DEVICE, AP_ROOT + 'orchard')
     manager.ClearCalls()
