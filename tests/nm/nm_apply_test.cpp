@@ -244,13 +244,13 @@ TEST_F(NmApplyTest, RadioOffAndOnSetWirelessEnabled)
     ASSERT_TRUE(SetU16(block, CMD_RADIO, 0));
     ASSERT_TRUE(
         WaitUntil([&] { return nm.property(nm::kManager, nm::kManagerIface, "WirelessEnabled") == false; }));
-    EXPECT_TRUE(WaitUntil([] { return Ask(CMD_RADIO_STATE, 2)->data()[0] == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_RADIO_STATE, 0, 2) == 0; }));
     EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, 0));
 
     ASSERT_TRUE(SetU16(block, CMD_RADIO, 1));
     ASSERT_TRUE(
         WaitUntil([&] { return nm.property(nm::kManager, nm::kManagerIface, "WirelessEnabled") == true; }));
-    EXPECT_TRUE(WaitUntil([] { return Ask(CMD_RADIO_STATE, 2)->data()[0] != 0; }));
+    EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_RADIO_STATE, 0, 2) > 0; }));
     const auto sets = nm.calls(nm::kManager, "Set");
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(sets[0].at(1).toString(), "WirelessEnabled");
@@ -269,7 +269,7 @@ TEST_F(NmApplyTest, ARefusedRadioSwitchFailsAndLeavesTheRadioAsItWas)
     const bool failed = !first || WaitUntil([&] { return !SetU16(block, CMD_RADIO, 0); }, 3000);
     EXPECT_TRUE(failed) << "a refusal makes the command fail";
     EXPECT_EQ(nm.property(nm::kManager, nm::kManagerIface, "WirelessEnabled"), true);
-    EXPECT_NE(Ask(CMD_RADIO_STATE, 2)->data()[0], 0);
+    EXPECT_GT(AskByte(CMD_RADIO_STATE, 0, 2), 0);
     EXPECT_EQ(AskU16(CMD_CONNECTION_STATE), kConnected);
     EXPECT_TRUE(WaitUntil([&] { return Said().find("PermissionDenied") != std::string::npos; }))
         << "the status names the last NetworkManager error";

@@ -44,6 +44,12 @@ protected:
             return std::nullopt;
         return block;
     }
+    // One byte of a reply; -1 when the exchange fails.
+    static int AskByte(uint32_t code, uint32_t offset, uint32_t length = 0)
+    {
+        const auto reply = Ask(code, length);
+        return reply ? reply->data()[offset] : -1;
+    }
     static std::optional<uint16_t> AskU16(uint32_t code)
     {
         const auto reply = Ask(code);

@@ -77,7 +77,7 @@ TEST_F(NmPresenceTest, AStoppedNetworkManagerNeverDelaysAReply)
 
 TEST_F(NmPresenceTest, TheInterfaceOptionChoosesTheDevice)
 {
-    const auto added = nm.control("AddWiFiDevice", {"wlan1", "wlan1", uint(nm::kDisconnected)});
+    const auto added = nm.control("AddWiFiDevice", {"wlan1", "wlan1", int(nm::kDisconnected)});
     ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
     driver::CloseAdapter();
     ASSERT_EQ(k9172nm->stop(), 0);

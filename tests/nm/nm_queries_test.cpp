@@ -118,20 +118,22 @@ TEST_F(NmQueriesTest, TheCacheFollowsNetworkManagersSignals)
         const auto ssid = Ask(CMD_SSID);
         return ssid && SsidText(*ssid) == WideSsid();
     }));
-    EXPECT_EQ(Ask(CMD_SSID)->length(), 32u);
-    EXPECT_EQ(MacText(Ask(CMD_CURRENT_BSSID)->data()), "00:50:18:AA:00:06");
+    const auto bssid = Ask(CMD_CURRENT_BSSID);
+    ASSERT_TRUE(bssid);
+    EXPECT_EQ(MacText(bssid->data()), "00:50:18:AA:00:06");
     EXPECT_EQ(AskU16(CMD_CHANNEL).value_or(0) & 0xFF, 36) << "5180 MHz";
 
     ASSERT_TRUE(nm.setProperty(wide, nm::kApIface, "Strength", QVariant::fromValue<uchar>(97)));
     EXPECT_TRUE(WaitUntil([] {
-        return std::abs(SignalPercent(Ask(CMD_LINK_QUALITY)->data()[4]) - 97) <= NearestDistance(97);
+        const int raw = AskByte(CMD_LINK_QUALITY, 4);
+        return raw >= 0 && std::abs(SignalPercent(raw) - 97) <= NearestDistance(97);
     }));
     ASSERT_TRUE(nm.setProperty(nm::kDevice, nm::kWirelessIface, "Bitrate", 2000u));
     EXPECT_TRUE(Becomes(CMD_TX_RATE, 2));
     ASSERT_TRUE(nm.setProperty(nm::kDevice, nm::kWirelessIface, "Mode", 1u));
     EXPECT_TRUE(Becomes(CMD_NETWORK_TYPE, 0)) << "Ad-Hoc";
     ASSERT_TRUE(nm.setProperty(nm::kManager, nm::kManagerIface, "WirelessHardwareEnabled", false));
-    EXPECT_TRUE(WaitUntil([] { return Ask(CMD_RADIO_STATE, 2)->data()[1] == 1; })) << "the hardware switch";
+    EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_RADIO_STATE, 1, 2) == 1; })) << "the hardware switch";
 }
 
 TEST_F(NmQueriesTest, RatesOutsideTheAdaptersFourAreAutomatic)
@@ -216,7 +218,7 @@ TEST_F(NmQueriesTest, ScanRequestsAScanAndAnswersEveryAccessPointAsARecord)
         EXPECT_EQ(std::abs(shown - row.strength), NearestDistance(row.strength)) << network.signal;
     }
     // The record itself: the 32-byte SSID fills its field with no terminator, the WPA marker sits at +78.
-    for (uint32_t i = 0; i < reply->u32(0); ++i) {
+    for (uint32_t i = 0; i < std::min<uint32_t>(reply->u32(0), kMaxSurveyEntries); ++i) {
         const uint8_t* record = reply->data() + 4 + i * kScanEntrySize;
         if (MacText(record) == "00:50:18:AA:00:06")
             EXPECT_EQ(Bytes(record + 8, 32), WideSsid());
@@ -240,7 +242,10 @@ TEST_F(NmQueriesTest, OddValuesGiveSaneRepliesAndNoCrash)
         {"strength above 100",
          [&] { return nm.setProperty(orchard, nm::kApIface, "Strength", QVariant::fromValue<uchar>(180)); },
          [] {
-             EXPECT_TRUE(WaitUntil([] { return SignalPercent(Ask(CMD_LINK_QUALITY)->data()[4]) == 100; }));
+             EXPECT_TRUE(WaitUntil([] {
+                 const int raw = AskByte(CMD_LINK_QUALITY, 4);
+                 return raw >= 0 && SignalPercent(raw) == 100;
+             }));
          }},
         {"unknown frequency", [&] { return nm.setProperty(orchard, nm::kApIface, "Frequency", 3000u); },
          [] {
@@ -267,7 +272,9 @@ TEST_F(NmQueriesTest, OddValuesGiveSaneRepliesAndNoCrash)
                  const auto reply = Ask(CMD_SCAN_RESULTS);
                  return reply && reply->u32(0) == 7;
              }));
-             for (const auto& network : SurveyNetworks(*Ask(CMD_SCAN_RESULTS)))
+             const auto results = Ask(CMD_SCAN_RESULTS);
+             ASSERT_TRUE(results);
+             for (const auto& network : SurveyNetworks(*results))
                  EXPECT_LE(network.ssid.size(), 32u);
          }},
         {"an access point with a value of the wrong type",

@@ -8,6 +8,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QMap>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
