@@ -179,6 +179,39 @@ TEST_F(NmApplyTest, EachKindOfProfileBecomesItsOwnConnection)
     }
 }
 
+TEST_F(NmApplyTest, AWepKeyThatNetworkManagerRejectsIsTheWepKeyError)
+{
+    const KeyBytes key{0x12, 0x34, 0x56, 0x78, 0x9A};
+    const struct
+    {
+        const char* what;
+        AdapterSettings record;
+        uint state;
+        uint reason;
+        bool keyError;
+    } rows[] = {
+        {"WEP, the activation fails for want of secrets", Wep(Profile("Millhouse"), 0, key, 0), nm::kFailed,
+         7, true},
+        {"WEP, NetworkManager asks for the key again", Wep(Profile("Millhouse"), 0, key, 1), nm::kNeedAuth, 0,
+         true},
+        {"WEP, the access point is out of reach", Wep(Profile("Millhouse"), 0, key, 0), nm::kFailed, 53,
+         false},
+        {"no WEP, the activation fails", Profile("Picnic", 0), nm::kFailed, 7, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Download(row.record));
+        ASSERT_TRUE(Becomes(CMD_CONNECTION_STATE, kConnected));
+        EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_WEP_KEY_ERROR, 0) == 0; }))
+            << "a new activation clears it";
+        ASSERT_TRUE(nm.setDeviceState(row.state, row.reason));
+        if (row.keyError)
+            EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_WEP_KEY_ERROR, 0) > 0; }));
+        else
+            EXPECT_FALSE(WaitUntil([] { return AskByte(CMD_WEP_KEY_ERROR, 0) != 0; }, 2000));
+    }
+}
+
 TEST_F(NmApplyTest, TheNextApplyUpdatesTheSameConnectionAndActivatesIt)
 {
     const KeyBytes first{0x12, 0x34, 0x56, 0x78, 0x9A};
