@@ -3,6 +3,7 @@
 // the radio, and the values kept because NetworkManager has no setting for them. No secret in its output.
 
 #include "driver/driver_commands.h"
+#include "driver/status_logic.h"
 #include "profiles/settings_download.h"
 #include "tests/nm/nm_fixture.h"
 
@@ -155,8 +156,9 @@ TEST_F(NmApplyTest, EachKindOfProfileBecomesItsOwnConnection)
         const QVariantMap connection = settings.value("connection");
         EXPECT_EQ(connection.value("type").toString(), "802-11-wireless");
         EXPECT_TRUE(connection.value("id").toString().startsWith("K9172A "));
-        if (row.record.SSID == "Orchard")
+        if (row.record.SSID == "Orchard") {
             EXPECT_EQ(connection.value("id").toString(), "K9172A Orchard");
+        }
         EXPECT_EQ(connection.value("permissions").toStringList(),
                   QStringList{QString::fromStdString("user:" + UserName())});
         if (row.authAlg) {
@@ -168,9 +170,11 @@ TEST_F(NmApplyTest, EachKindOfProfileBecomesItsOwnConnection)
             EXPECT_EQ(security.value("wep-key-type").toUInt(), 1u);
             const QString keyName = QStringLiteral("wep-key%1").arg(row.keyIndex);
             EXPECT_EQ(KeyFrom(security.value(keyName).toString()), row.key);
-            for (int other = 0; other < 4; ++other)
-                if (other != row.keyIndex)
+            for (int other = 0; other < 4; ++other) {
+                if (other != row.keyIndex) {
                     EXPECT_FALSE(security.contains(QStringLiteral("wep-key%1").arg(other)));
+                }
+            }
             ExpectNoSecret(row.key);
         } else {
             EXPECT_FALSE(settings.contains("802-11-wireless-security"));

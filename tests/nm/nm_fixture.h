@@ -22,8 +22,7 @@ class NmFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(nm.ok()) << "the NetworkManager stand-in did not start:\n"
-                             << ReadFile(nm.folder() + "/nm-mock.out");
+        ASSERT_TRUE(nm.ok()) << "the NetworkManager stand-in did not start:\n" << nm.diagnostics();
         k9172nm = std::make_unique<NmDriverProcess>(driverArguments());
         ASSERT_TRUE(k9172nm->waitForAdapter()) << "k9172nm serves no adapter:\n" << k9172nm->output();
         ASSERT_TRUE(driver::ReopenAdapter());
@@ -31,8 +30,9 @@ protected:
     void TearDown() override
     {
         driver::CloseAdapter();
-        if (k9172nm)
+        if (k9172nm) {
             EXPECT_TRUE(k9172nm->running()) << "k9172nm ended during the test:\n" << k9172nm->output();
+        }
     }
     virtual std::vector<std::string> driverArguments() const { return {}; }
 

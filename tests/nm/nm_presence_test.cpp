@@ -3,6 +3,7 @@
 
 #include "driver/decoders.h"
 #include "driver/driver_commands.h"
+#include "driver/status_logic.h"
 #include "platform/device_enum.h"
 #include "tests/nm/nm_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "tests/nm/nm_fixture.h"
 
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,7 +113,8 @@ TEST_F(NmQueriesTest, TheCacheFollowsNetworkManagersSignals)
 {
     const auto wide = nm::AccessPoint("wide");
     const auto reply =
-        nm.control("ActivateAccessPoint", {nm::kDevice, wide, QDBusObjectPath(nm::kSettings + "/0")});
+        nm.control("ActivateAccessPoint",
+                   {nm::kDevice, wide, QVariant::fromValue(QDBusObjectPath(nm::kSettings + "/0"))});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     ASSERT_TRUE(WaitUntil([] {
         const auto ssid = Ask(CMD_SSID);
@@ -220,8 +222,9 @@ TEST_F(NmQueriesTest, ScanRequestsAScanAndAnswersEveryAccessPointAsARecord)
     // The record itself: the 32-byte SSID fills its field with no terminator, the WPA marker sits at +78.
     for (uint32_t i = 0; i < std::min<uint32_t>(reply->u32(0), kMaxSurveyEntries); ++i) {
         const uint8_t* record = reply->data() + 4 + i * kScanEntrySize;
-        if (MacText(record) == "00:50:18:AA:00:06")
+        if (MacText(record) == "00:50:18:AA:00:06") {
             EXPECT_EQ(Bytes(record + 8, 32), WideSsid());
+        }
         if (MacText(record) == "00:50:18:AA:00:03") {
             EXPECT_EQ(record[54] & 0x10, 0x10);
             EXPECT_EQ(Bytes(record + 78, 4), std::string("\x00\x50\xF2\x02", 4));

@@ -25,8 +25,7 @@ std::string BusConfig(const std::string& socket)
 {
     std::string config = ReadFile(K9172_NM_BUS_CONFIG);
     const std::string placeholder = "@SOCKET@";
-    const size_t at = config.find(placeholder);
-    if (at != std::string::npos)
+    for (size_t at = config.find(placeholder); at != std::string::npos; at = config.find(placeholder))
         config.replace(at, placeholder.size(), socket);
     return config;
 }
@@ -242,6 +241,12 @@ QStringList NmStandIn::savedConnections()
     }
     list.endArray();
     return paths;
+}
+
+std::string NmStandIn::diagnostics() const
+{
+    return "dbus-daemon: " + ReadFile(m_folder + "/dbus-daemon.log") +
+           "\nmock: " + ReadFile(m_folder + "/nm-mock.out");
 }
 
 std::string NmStandIn::logText() const

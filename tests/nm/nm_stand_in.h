@@ -64,6 +64,8 @@ public:
     NmStandIn& operator=(const NmStandIn&) = delete;
 
     bool ok() const { return m_ok; }
+    // What the bus and the mock printed, for a test that failed to start them.
+    std::string diagnostics() const;
     const std::string& busAddress() const { return m_address; }
     const std::string& folder() const { return m_folder; }
 
