@@ -28,6 +28,7 @@ const QString kWirelessInterface = QStringLiteral("org.freedesktop.NetworkManage
 const QString kAccessPointInterface = QStringLiteral("org.freedesktop.NetworkManager.AccessPoint");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings");
 const QString kConnectionInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
+const QString kActiveInterface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 // An asynchronous call that NetworkManager leaves unanswered counts as failed after this long.
 constexpr int kCallTimeoutMs = 25000;
@@ -195,7 +196,8 @@ void NmClient::getAll(const QString& path, const QString& interface,
 
 void NmClient::noteError(const QString& what, const QDBusMessage& reply)
 {
-    m_lastError = what + ": " + reply.errorName() + ": " + reply.errorMessage();
+    // One line: the first line of NetworkManager's message, which may carry more.
+    m_lastError = what + ": " + reply.errorName() + ": " + reply.errorMessage().section(QLatin1Char('\n'), 0, 0);
     std::fprintf(stderr, "k9172nm: %s\n", m_lastError.toUtf8().constData());
 }
 
@@ -267,6 +269,8 @@ void NmClient::onPropertiesChanged(const QString& path, const QString& interface
             readDevice(changed);
         else if (interface == kWirelessInterface)
             readWireless(changed);
+    } else if (interface == kActiveInterface && where == m_snapshot.activeConnectionPath && !where.empty()) {
+        readActive(changed);
     } else if (interface == kAccessPointInterface) {
         if (auto ap = m_snapshot.accessPoints.find(where); ap != m_snapshot.accessPoints.end())
             ReadAccessPoint(ap->second, changed);
@@ -406,10 +410,11 @@ void NmClient::fetchConnection(const QString& path)
 
 void NmClient::setDeviceReady(bool ready)
 {
-    const bool before = devicePresent();
     m_deviceReady = ready;
-    if (devicePresent() != before)
-        emit devicePresenceChanged(devicePresent());
+    if (devicePresent() == m_announced)
+        return;
+    m_announced = devicePresent();
+    emit devicePresenceChanged(m_announced);
 }
 
 void NmClient::finishFirstLook(bool device)
@@ -439,8 +444,18 @@ void NmClient::readDevice(const QVariantMap& properties)
     if (properties.contains(QStringLiteral("FirmwareVersion")))
         device.firmwareVersion = Utf8(properties.value(QStringLiteral("FirmwareVersion")).toString());
     if (properties.contains(QStringLiteral("ActiveConnection"))) {
-        device.activeConnection = Utf8(Path(properties.value(QStringLiteral("ActiveConnection"))));
-        m_snapshot.activeConnectionPath = device.activeConnection;
+        const QString active = Path(properties.value(QStringLiteral("ActiveConnection")));
+        device.activeConnection = active == QLatin1String("/") ? std::string() : Utf8(active);
+        if (device.activeConnection != m_snapshot.activeConnectionPath) {
+            m_snapshot.activeConnectionPath = device.activeConnection;
+            m_snapshot.activeConnectionSettings.clear();
+            m_snapshot.activeSpecificObject.clear();
+            if (!device.activeConnection.empty())
+                getAll(active, kActiveInterface, [this, active](const QVariantMap& activeProperties) {
+                    if (Utf8(active) == m_snapshot.activeConnectionPath)
+                        readActive(activeProperties);
+                });
+        }
     }
     const bool stateChanged =
         properties.contains(QStringLiteral("State")) || properties.contains(QStringLiteral("StateReason"));
@@ -459,6 +474,16 @@ void NmClient::readDevice(const QVariantMap& properties)
     }
     if (stateChanged)
         emit deviceStateChanged(device.state, device.stateReason);
+}
+
+void NmClient::readActive(const QVariantMap& properties)
+{
+    if (properties.contains(QStringLiteral("Connection")))
+        m_snapshot.activeConnectionSettings = Utf8(Path(properties.value(QStringLiteral("Connection"))));
+    if (properties.contains(QStringLiteral("SpecificObject"))) {
+        const QString ap = Path(properties.value(QStringLiteral("SpecificObject")));
+        m_snapshot.activeSpecificObject = ap == QLatin1String("/") ? std::string() : Utf8(ap);
+    }
 }
 
 void NmClient::readWireless(const QVariantMap& properties)

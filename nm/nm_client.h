@@ -69,12 +69,14 @@ private:
     void readManager(const QVariantMap& properties);
     void readDevice(const QVariantMap& properties);
     void readWireless(const QVariantMap& properties);
+    void readActive(const QVariantMap& properties);
     static void ReadAccessPoint(AccessPoint& ap, const QVariantMap& properties);
 
     QDBusConnection m_bus;
     QString m_interfaceName;
     NmSnapshot m_snapshot;
     bool m_deviceReady = false;
+    bool m_announced = false; // the presence last told through devicePresenceChanged
     bool m_firstLookDone = false;
     bool m_choosing = false;
     // Replies from before NetworkManager last left are dropped: they describe objects that are gone.

@@ -105,6 +105,7 @@ struct NmSnapshot
     std::map<std::string, SavedConnection> savedConnections; // by object path
     std::string activeConnectionPath;                        // the device's active connection
     std::string activeConnectionSettings;                    // its settings object path
+    std::string activeSpecificObject;                        // its access point, where the device names none
 };
 
 } // namespace nm

@@ -173,9 +173,11 @@ bool Set(const NmSnapshot& snapshot, DriverSide& side, uint32_t code, uint8_t* b
 
 const AccessPoint* ActiveAccessPoint(const NmSnapshot& snapshot)
 {
-    if (!snapshot.device || snapshot.device->activeAccessPoint.empty())
+    if (!snapshot.device)
         return nullptr;
-    const auto it = snapshot.accessPoints.find(snapshot.device->activeAccessPoint);
+    const std::string& path = snapshot.device->activeAccessPoint.empty() ? snapshot.activeSpecificObject
+                                                                         : snapshot.device->activeAccessPoint;
+    const auto it = snapshot.accessPoints.find(path);
     return it == snapshot.accessPoints.end() ? nullptr : &it->second;
 }
 
@@ -232,6 +234,8 @@ nlohmann::json DescribeSnapshot(const NmSnapshot& snapshot)
             {"bitrate", d->bitrate},
             {"active_access_point", d->activeAccessPoint},
             {"active_connection", d->activeConnection},
+            {"active_connection_settings", snapshot.activeConnectionSettings},
+            {"active_specific_object", snapshot.activeSpecificObject},
         };
         for (const std::string& path : d->accessPoints) {
             const auto it = snapshot.accessPoints.find(path);
