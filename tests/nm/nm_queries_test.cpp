@@ -93,7 +93,7 @@ TEST_F(NmQueriesTest, EveryQueryAnswersFromTheActiveAccessPointAndTheDevice)
         {"region: FCC/IC by default", CMD_REGION_DOMAIN, 0,
          [](const DriverCommandBlock& r) { EXPECT_EQ(r.u16(0), 1); }},
         {"driver version 6.1.0-13-amd64", CMD_DRIVER_VERSION, 4,
-         [](const DriverCommandBlock& r) { EXPECT_EQ(DriverVersionText(r), "6.1.0.d"); }},
+         [](const DriverCommandBlock& r) { EXPECT_EQ(DriverVersionText(r), "6.1.0.13"); }},
         {"firmware version 3.1.4.1", CMD_FIRMWARE_VERSION, 4,
          [](const DriverCommandBlock& r) { EXPECT_EQ(FirmwareVersionText(r), "3.1.4.1"); }},
         {"hardware id: not the K9172A chip", CMD_HARDWARE_ID, 0,
@@ -159,26 +159,26 @@ TEST_F(NmQueriesTest, DeviceStatesBecomeConnectionStates)
     {
         uint state;
         uint reason;
-        int expected; // -1: a code of the join, authentication or association steps (1..14)
+        uint16_t expected;
     } rows[] = {
-        {nm::kPrepare, 0, -1},     {nm::kConfig, 0, -1},     {nm::kNeedAuth, 0, -1},
-        {nm::kIpConfig, 0, -1},    {nm::kIpCheck, 0, -1},    {nm::kActivated, 0, 15},
-        {nm::kDisconnected, 0, 0}, {nm::kUnavailable, 0, 0}, {nm::kFailed, 7, -1}, // no secrets
-        {nm::kFailed, 11, -1},                                                     // supplicant time-out
+        {nm::kPrepare, 0, 1},      // join succeeded
+        {nm::kConfig, 0, 4},       // authentication succeeded
+        {nm::kNeedAuth, 0, 4},     // authentication succeeded
+        {nm::kIpConfig, 0, 7},     // the status text stays as it was
+        {nm::kIpCheck, 0, 7},      // the status text stays as it was
+        {nm::kActivated, 0, 15},   // connected
+        {nm::kDisconnected, 0, 0}, // not connected
+        {nm::kUnavailable, 0, 0},  // not connected
+        {nm::kFailed, 7, 10},      // no secrets: authentication invalid
+        {nm::kFailed, 11, 9},      // supplicant time-out: association timeout
+        {nm::kFailed, 53, 3},      // SSID not found: join timeout
+        {nm::kFailed, 1, 2},       // anything else: join refused
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("device state " + std::to_string(row.state) + " reason " + std::to_string(row.reason));
         ASSERT_TRUE(nm.setDeviceState(row.state, row.reason));
-        if (row.expected >= 0) {
-            EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, static_cast<uint16_t>(row.expected)))
-                << "got " << AskU16(CMD_CONNECTION_STATE).value_or(0xFFFF);
-        } else {
-            EXPECT_TRUE(WaitUntil([] {
-                const auto code = AskU16(CMD_CONNECTION_STATE).value_or(0);
-                return code >= 1 && code <= 14;
-            })) << "got "
-                << AskU16(CMD_CONNECTION_STATE).value_or(0xFFFF);
-        }
+        EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, row.expected))
+            << "got " << AskU16(CMD_CONNECTION_STATE).value_or(0xFFFF);
     }
 }
 
