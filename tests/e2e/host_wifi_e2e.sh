@@ -19,7 +19,8 @@ fi
 ui=$1 nm=$2 out=$3
 # shellcheck source=../nm/nm_stand_in.sh
 source "$here/../nm/nm_stand_in.sh"
-finish_all() { e2e_cleanup; nm_stand_in_stop; }
+# The stand-in first: e2e_cleanup waits for every process the script started.
+finish_all() { nm_stand_in_stop; e2e_cleanup; }
 trap finish_all EXIT
 
 # What lib.sh's failure report asks of the driver: k9172nm's status and NetworkManager's call log.
@@ -64,7 +65,8 @@ icon_share() { # colour
 }
 tray_is() { # colour
     local share
-    share=$(icon_share "$1") && awk -v s="$share" 'BEGIN { exit !(s > 0.03) }'
+    # The bars are a small part of a small icon: one pixel in a hundred of the colour is the icon.
+    share=$(icon_share "$1") && awk -v s="$share" 'BEGIN { exit !(s > 0.01) }'
 }
 tray_connected() { tray_is '#2fbf4a'; }
 tray_not_connected() { tray_is '#f2b53a'; }
