@@ -197,7 +197,8 @@ void NmClient::getAll(const QString& path, const QString& interface,
 void NmClient::noteError(const QString& what, const QDBusMessage& reply)
 {
     // One line: the first line of NetworkManager's message, which may carry more.
-    m_lastError = what + ": " + reply.errorName() + ": " + reply.errorMessage().section(QLatin1Char('\n'), 0, 0);
+    m_lastError =
+        what + ": " + reply.errorName() + ": " + reply.errorMessage().section(QLatin1Char('\n'), 0, 0);
     std::fprintf(stderr, "k9172nm: %s\n", m_lastError.toUtf8().constData());
 }
 
