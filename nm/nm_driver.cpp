@@ -150,9 +150,12 @@ void NmDriver::runActions()
                 m_side.refusedState = kRefusedJoinState;
                 break;
             }
-            const bool withWep = plan.kind != ApplyKind::ActivateSaved && WepOn(m_side.applied);
-            m_client.apply(plan,
-                           [this, withWep](bool started) { m_side.activatedWithWep = started && withWep; });
+            // Set before the call: NetworkManager may report the device's first states before its reply.
+            m_side.activatedWithWep = plan.kind != ApplyKind::ActivateSaved && WepOn(m_side.applied);
+            m_client.apply(plan, [this](bool started) {
+                if (!started)
+                    m_side.activatedWithWep = false;
+            });
             break;
         }
         }
