@@ -164,8 +164,10 @@ void NmDriver::runActions()
 
 void NmDriver::onPresenceChanged(bool present)
 {
-    if (!present)
+    if (!present) {
+        m_clientNotifier.reset();
         m_server.closeClient(nullptr);
+    }
     registerDevice(present);
     std::fprintf(stderr, "k9172nm: %s\n",
                  present ? "the Wi-Fi device is there" : "no Wi-Fi device: the adapter is away");
