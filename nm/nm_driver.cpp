@@ -140,6 +140,10 @@ void NmDriver::runActions()
             m_client.setWirelessEnabled(action == Action::RadioOn);
             break;
         case Action::Apply: {
+            // The WEP2 key never comes over the device socket: the driver reads it from the adapter
+            // parameter key.
+            if ((m_side.applied.wepControl & 2) != 0)
+                m_side.applied.wep2Key = driverside::ReadStartupParameters().wep2Key;
             const ApplyPlan plan = PlanApply(m_side.applied, m_client.snapshot(), m_user);
             m_lastApply = PlanName(plan.kind);
             std::fprintf(
