@@ -197,7 +197,8 @@ void NmClient::getAll(const QString& path, const QString& interface,
 void NmClient::noteError(const QString& what, const QDBusMessage& reply)
 {
     // One line: the first line of NetworkManager's message, which may carry more.
-    m_lastError = what + ": " + reply.errorName() + ": " + reply.errorMessage().section(QLatin1Char('\n'), 0, 0);
+    m_lastError =
+        what + ": " + reply.errorName() + ": " + reply.errorMessage().section(QLatin1Char('\n'), 0, 0);
     std::fprintf(stderr, "k9172nm: %s\n", m_lastError.toUtf8().constData());
 }
 
@@ -264,6 +265,20 @@ void NmClient::onPropertiesChanged(const QString& path, const QString& interface
     const std::string where = Utf8(path);
     if (path == kManagerPath && interface == kManagerInterface) {
         readManager(changed);
+    } else if (path == kSettingsPath && interface == kSettingsInterface &&
+               changed.contains(QStringLiteral("Connections"))) {
+        // The list itself, besides NewConnection and ConnectionRemoved: whichever tells first.
+        const QStringList now = Paths(changed.value(QStringLiteral("Connections")));
+        for (auto it = m_snapshot.savedConnections.begin(); it != m_snapshot.savedConnections.end();) {
+            if (!now.contains(QString::fromStdString(it->first)))
+                it = m_snapshot.savedConnections.erase(it);
+            else
+                ++it;
+        }
+        for (const QString& connection : now) {
+            if (!m_snapshot.savedConnections.count(Utf8(connection)))
+                fetchConnection(connection);
+        }
     } else if (m_snapshot.device && where == m_snapshot.device->path) {
         if (interface == kDeviceInterface)
             readDevice(changed);

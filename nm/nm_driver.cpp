@@ -140,6 +140,10 @@ void NmDriver::runActions()
             m_client.setWirelessEnabled(action == Action::RadioOn);
             break;
         case Action::Apply: {
+            // The WEP2 key never comes over the device socket: the driver reads it from the adapter
+            // parameter key.
+            if ((m_side.applied.wepControl & 2) != 0)
+                m_side.applied.wep2Key = driverside::ReadStartupParameters().wep2Key;
             const ApplyPlan plan = PlanApply(m_side.applied, m_client.snapshot(), m_user);
             m_lastApply = PlanName(plan.kind);
             std::fprintf(
@@ -150,9 +154,12 @@ void NmDriver::runActions()
                 m_side.refusedState = kRefusedJoinState;
                 break;
             }
-            const bool withWep = plan.kind != ApplyKind::ActivateSaved && WepOn(m_side.applied);
-            m_client.apply(plan,
-                           [this, withWep](bool started) { m_side.activatedWithWep = started && withWep; });
+            // Set before the call: NetworkManager may report the device's first states before its reply.
+            m_side.activatedWithWep = plan.kind != ApplyKind::ActivateSaved && WepOn(m_side.applied);
+            m_client.apply(plan, [this](bool started) {
+                if (!started)
+                    m_side.activatedWithWep = false;
+            });
             break;
         }
         }
@@ -161,8 +168,10 @@ void NmDriver::runActions()
 
 void NmDriver::onPresenceChanged(bool present)
 {
-    if (!present)
+    if (!present) {
+        m_clientNotifier.reset();
         m_server.closeClient(nullptr);
+    }
     registerDevice(present);
     std::fprintf(stderr, "k9172nm: %s\n",
                  present ? "the Wi-Fi device is there" : "no Wi-Fi device: the adapter is away");

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <array>
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -196,7 +196,9 @@ void NoteDeviceState(DriverSide& side, uint32_t state, uint32_t reason)
     if (!side.activatedWithWep)
         return;
     if (state == kDeviceActivated) {
+        // The key was taken; whatever fails from now on is not this key's doing.
         side.wepKeyError = false;
+        side.activatedWithWep = false;
         return;
     }
     const bool keyRefused = reason == kReasonNoSecrets || reason == kReasonSupplicantDisconnect ||

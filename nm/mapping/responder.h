@@ -40,7 +40,7 @@ bool Answer(const NmSnapshot& snapshot, DriverSide& side, uint32_t control, uint
             std::vector<Action>* actions);
 
 // Follows a change of the device's state: a WEP key error once the WEP connection k9172nm activated fails
-// or needs secrets; none once it is activated.
+// or needs secrets; none once it is activated, and none for the failures of later connections.
 void NoteDeviceState(DriverSide& side, uint32_t state, uint32_t reason);
 
 // The access point the device is associated with, if the snapshot holds it.

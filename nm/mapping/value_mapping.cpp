@@ -10,40 +10,65 @@
 
 namespace nm {
 
+namespace {
+
+struct StateRow
+{
+    uint32_t deviceState;
+    uint16_t code;
+};
+// The device's state on the way to a network, as the nearest connection state code.
+constexpr StateRow kStateRows[] = {
+    {kDeviceActivated, 15},  // connected
+    {kDevicePrepare, 1},     // join succeeded: on its way to the network
+    {kDeviceConfig, 4},      // authentication succeeded: associating and authenticating
+    {kDeviceNeedAuth, 4},    // the same, waiting for its secrets
+    {kDeviceIpConfig, 7},    // associated, not yet connected: the status text stays as it was
+    {kDeviceIpCheck, 7},     //
+    {kDeviceSecondaries, 7}, //
+};
+
+struct ReasonRow
+{
+    uint32_t reason;
+    uint16_t code;
+};
+// A failed device, by the reason of its failure.
+constexpr ReasonRow kFailureRows[] = {
+    {kReasonNoSecrets, 10},              // authentication invalid
+    {kReasonSupplicantConfigFailed, 10}, // authentication invalid
+    {kReasonSupplicantDisconnect, 8},    // association refused
+    {kReasonSupplicantTimeout, 9},       // association timeout
+    {kReasonSsidNotFound, 3},            // join timeout: the network did not answer
+    {kReasonIpConfigUnavailable, 6},     // authentication timeout: joined, but no address came
+    {kReasonIpConfigExpired, 6},         //
+};
+constexpr uint16_t kOtherFailure = 2; // join refused
+
+struct RateRow
+{
+    uint32_t kilobitsPerSecond;
+    uint16_t code;
+};
+constexpr RateRow kRateRows[] = {{1000, 1}, {2000, 2}, {5500, 4}, {11000, 8}};
+constexpr uint16_t kAutomaticRate = 15;
+
+} // namespace
+
 uint16_t ConnectionStateCode(uint32_t deviceState, uint32_t reason)
 {
-    switch (deviceState) {
-    case kDeviceActivated:
-        return 15;
-    case kDevicePrepare:
-        return 1; // join succeeded: the device is on its way to the network
-    case kDeviceConfig:
-    case kDeviceNeedAuth:
-        return 4; // authentication succeeded: associating and authenticating
-    case kDeviceIpConfig:
-    case kDeviceIpCheck:
-    case kDeviceSecondaries:
-        return 7; // associated, not yet connected: the status text stays as it was
-    case kDeviceFailed:
-        switch (reason) {
-        case kReasonNoSecrets:
-        case kReasonSupplicantConfigFailed:
-            return 10; // authentication invalid
-        case kReasonSupplicantDisconnect:
-            return 8; // association refused
-        case kReasonSupplicantTimeout:
-            return 9; // association timeout
-        case kReasonSsidNotFound:
-            return 3; // join timeout: the network did not answer
-        case kReasonIpConfigUnavailable:
-        case kReasonIpConfigExpired:
-            return 6; // authentication timeout: joined, but no address came
-        default:
-            return 2; // join refused
+    if (deviceState == kDeviceFailed) {
+        for (const ReasonRow& row : kFailureRows) {
+            if (row.reason == reason)
+                return row.code;
         }
-    default:
-        return 0;
+        return kOtherFailure;
     }
+    for (const StateRow& row : kStateRows) {
+        if (row.deviceState == deviceState)
+            return row.code;
+    }
+    return 0; // disconnected, unavailable, unmanaged, deactivating, unknown
 }
 
 uint16_t ChannelFromFrequency(uint32_t f)
@@ -64,18 +89,11 @@ uint16_t NetworkTypeFromMode(uint32_t mode)
 
 uint16_t RateCode(uint32_t kbps)
 {
-    switch (kbps) {
-    case 1000:
-        return 1;
-    case 2000:
-        return 2;
-    case 5500:
-        return 4;
-    case 11000:
-        return 8;
-    default:
-        return 15;
+    for (const RateRow& row : kRateRows) {
+        if (row.kilobitsPerSecond == kbps)
+            return row.code;
     }
+    return kAutomaticRate;
 }
 
 uint8_t SignalSample(uint32_t strength)

@@ -408,6 +408,8 @@ TEST_F(NmMappingTest, WepKeyErrorWhileAssociatedWithTheWepConnection)
 
     nm::NoteDeviceState(side, nm::kDeviceActivated, 0);
     EXPECT_FALSE(side.wepKeyError);
+    nm::NoteDeviceState(side, nm::kDeviceFailed, nm::kReasonNoSecrets);
+    EXPECT_FALSE(side.wepKeyError) << "a later connection's failure is not this key's";
     side.wepKeyError = true;
     ASSERT_TRUE(setU16(CMD_APPLY, 0));
     EXPECT_FALSE(side.wepKeyError) << "a new apply starts afresh";
