@@ -185,6 +185,8 @@ TEST_F(NmApplyTest, EachKindOfProfileBecomesItsOwnConnection)
 
 TEST_F(NmApplyTest, AWepKeyThatNetworkManagerRejectsIsTheWepKeyError)
 {
+    // NetworkManager rejects a key while it activates: the activation is held at "config" meanwhile.
+    ASSERT_EQ(nm.control("SetActivationHeld", {true}).type(), QDBusMessage::ReplyMessage);
     const KeyBytes key{0x12, 0x34, 0x56, 0x78, 0x9A};
     const struct
     {
@@ -205,9 +207,8 @@ TEST_F(NmApplyTest, AWepKeyThatNetworkManagerRejectsIsTheWepKeyError)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(Download(row.record));
-        ASSERT_TRUE(Becomes(CMD_CONNECTION_STATE, kConnected));
-        EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_WEP_KEY_ERROR, 0) == 0; }))
-            << "a new activation clears it";
+        ASSERT_TRUE(Becomes(CMD_CONNECTION_STATE, 4)) << "activating";
+        EXPECT_EQ(AskByte(CMD_WEP_KEY_ERROR, 0), 0) << "a new activation starts without one";
         ASSERT_TRUE(nm.setDeviceState(row.state, row.reason));
         if (row.keyError)
             EXPECT_TRUE(WaitUntil([] { return AskByte(CMD_WEP_KEY_ERROR, 0) > 0; }));
@@ -332,9 +333,12 @@ TEST_F(NmApplyTest, ValuesWithoutASettingAreKeptAndShown)
 
     const nlohmann::json status = NmStatus();
     ASSERT_FALSE(status.is_discarded()) << Nm({"status"}).out;
-    const std::string dump = status.dump();
-    for (const char* value : {"2345", "2344", "150"})
-        EXPECT_NE(dump.find(value), std::string::npos) << value << " in " << dump;
+    const nlohmann::json kept = status["driver"]["applied"]["kept_not_applied"];
+    const std::pair<const char*, int> rows[] = {
+        {"frag_threshold", 2345}, {"rts_threshold", 2344}, {"atim_window", 7}, {"beacon_interval", 150},
+        {"data_retry", 9},        {"rts_retry", 11},       {"antenna", 1},     {"ps_level", 2}};
+    for (const auto& [name, value] : rows)
+        EXPECT_EQ(kept.value(name, -1), value) << name << " in " << kept.dump();
 }
 
 TEST_F(NmApplyTest, ExternalConfigurationNeverDropsTheConnection)
