@@ -148,7 +148,10 @@ check "the user unit starts at login" grep -qx 'WantedBy=default.target' "$unit"
 if command -v systemd-analyze >/dev/null; then
     # Verified with the unit's program where it was unpacked; the unit names /usr/bin/k9172nm.
     sed "s|^ExecStart=/usr/bin/k9172nm|ExecStart=$prefix/bin/k9172nm|" "$unit" >"$work/k9172nm.service"
-    check "systemd-analyze verifies the user unit" systemd-analyze --user verify "$work/k9172nm.service"
+    # A user manager's runtime folder of its own; the manual page is checked above, not on this machine's.
+    mkdir -p "$work/user-runtime"
+    check "systemd-analyze verifies the user unit" \
+        env XDG_RUNTIME_DIR="$work/user-runtime" systemd-analyze --user --man=no verify "$work/k9172nm.service"
 else
     skip "systemd-analyze verify of the user unit (systemd is not installed)"
 fi
