@@ -336,6 +336,15 @@ TEST_F(NmMappingTest, RadioFollowsWirelessEnabledAndTheHardwareSwitch)
     snapshot.wirelessHardwareEnabled = false;
     EXPECT_FALSE(setU16(CMD_RADIO, 1)) << "the hardware switch holds it off";
     EXPECT_TRUE(actions.empty());
+
+    snapshot = Snapshot();
+    snapshot.radioPermission = "no";
+    EXPECT_FALSE(setU16(CMD_RADIO, 0)) << "NetworkManager would refuse this user";
+    EXPECT_TRUE(setU16(CMD_RADIO, 1)) << "already as asked";
+    EXPECT_TRUE(actions.empty());
+    snapshot.radioPermission = "auth";
+    EXPECT_TRUE(setU16(CMD_RADIO, 0));
+    EXPECT_EQ(actions, std::vector<nm::Action>{nm::Action::RadioOff});
 }
 
 TEST_F(NmMappingTest, SetCommandsAreKeptAndOnlyApplyActs)
