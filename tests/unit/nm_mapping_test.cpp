@@ -424,6 +424,21 @@ TEST_F(NmMappingTest, WepKeyErrorWhileAssociatedWithTheWepConnection)
     EXPECT_FALSE(side.wepKeyError) << "a new apply starts afresh";
 }
 
+TEST_F(NmMappingTest, StatusShowsNoKey)
+{
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY2, "s3cr3"));
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY3, std::string("\x12\x34\x56\x78\x9a", 5)));
+    side.collected.wep2Key = {'w', 'e', 'p', '2', 'k', 'e', 'y'};
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    const std::string shown =
+        nm::DescribeDriverSide(side).dump() +
+        nm::DescribeSnapshot(snapshot).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    for (const char* secret : {"s3cr3", "7333637233", "123456789a", "wep2key"})
+        EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(nm::DescribeDriverSide(side)["applied"]["keys"],
+              (nlohmann::json{"", "<hidden>", "<hidden>", ""}));
+}
+
 driverside::DriverParameters Download(const std::string& ssid)
 {
     driverside::DriverParameters p;
