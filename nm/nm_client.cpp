@@ -116,6 +116,7 @@ NmClient::NmClient(const QDBusConnection& bus, const QString& interfaceName, QOb
     : QObject(parent), m_bus(bus), m_interfaceName(interfaceName)
 {
     qDBusRegisterMetaType<ConnectionMap>();
+    qDBusRegisterMetaType<QMap<QString, QString>>();
 }
 
 void NmClient::start()
@@ -127,6 +128,7 @@ void NmClient::start()
         {kWirelessInterface, QStringLiteral("AccessPointRemoved")},
         {kManagerInterface, QStringLiteral("DeviceAdded")},
         {kManagerInterface, QStringLiteral("DeviceRemoved")},
+        {kManagerInterface, QStringLiteral("CheckPermissions")},
         {kSettingsInterface, QStringLiteral("NewConnection")},
         {kSettingsInterface, QStringLiteral("ConnectionRemoved")},
         {kConnectionInterface, QStringLiteral("Updated")},
@@ -236,6 +238,8 @@ void NmClient::onSignal(const QDBusMessage& message)
             list.erase(std::remove(list.begin(), list.end(), ap), list.end());
             m_snapshot.accessPoints.erase(ap);
         }
+    } else if (interface == kManagerInterface && member == QLatin1String("CheckPermissions")) {
+        fetchPermissions();
     } else if (interface == kManagerInterface && !args.isEmpty()) {
         const QString device = Path(args.at(0));
         if (member == QLatin1String("DeviceRemoved") && m_snapshot.device &&
@@ -306,6 +310,7 @@ void NmClient::networkManagerAppeared()
             },
             [this] { finishFirstLook(false); });
     });
+    fetchPermissions();
     call(kSettingsPath, kSettingsInterface, QStringLiteral("ListConnections"), {},
          [this](const QDBusMessage& reply) {
              if (reply.arguments().isEmpty())
@@ -387,6 +392,19 @@ void NmClient::dropDevice()
     m_snapshot.device.reset();
     m_snapshot.accessPoints.clear();
     setDeviceReady(false);
+}
+
+void NmClient::fetchPermissions()
+{
+    call(kManagerPath, kManagerInterface, QStringLiteral("GetPermissions"), {},
+         [this](const QDBusMessage& reply) {
+             if (reply.arguments().isEmpty())
+                 return;
+             const auto permissions =
+                 qdbus_cast<QMap<QString, QString>>(reply.arguments().at(0).value<QDBusArgument>());
+             m_snapshot.radioPermission = Utf8(
+                 permissions.value(QStringLiteral("org.freedesktop.NetworkManager.enable-disable-wifi")));
+         });
 }
 
 void NmClient::fetchAccessPoint(const QString& path)

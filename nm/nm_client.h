@@ -62,6 +62,7 @@ private:
     void adoptDevice(const QString& path, const QVariantMap& deviceProperties);
     void dropDevice();
     void fetchAccessPoint(const QString& path);
+    void fetchPermissions();
     void fetchConnection(const QString& path);
     void setDeviceReady(bool ready);
     void finishFirstLook(bool device);

@@ -100,6 +100,9 @@ struct NmSnapshot
     bool present = false; // NetworkManager owns its bus name
     bool wirelessEnabled = false;
     bool wirelessHardwareEnabled = true;
+    // NetworkManager's answer for org.freedesktop.NetworkManager.enable-disable-wifi for this user: "yes",
+    // "no", "auth", or empty while unknown.
+    std::string radioPermission;
     std::optional<WifiDevice> device;
     std::map<std::string, AccessPoint> accessPoints;         // by object path
     std::map<std::string, SavedConnection> savedConnections; // by object path

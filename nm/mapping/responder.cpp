@@ -144,6 +144,10 @@ bool Set(const NmSnapshot& snapshot, DriverSide& side, uint32_t code, uint8_t* b
         // The hardware switch holds the radio off: NetworkManager would refuse, so the command fails now.
         if (on && !snapshot.wirelessHardwareEnabled)
             return false;
+        // NetworkManager has said that this user may not switch Wi-Fi: it would refuse, so the command fails
+        // now.
+        if (snapshot.radioPermission == "no" && on != snapshot.wirelessEnabled)
+            return false;
         if (!on) {
             side.wepKeyError = false;
             side.refusedState.reset();
@@ -218,6 +222,7 @@ nlohmann::json DescribeSnapshot(const NmSnapshot& snapshot)
         {"present", snapshot.present},
         {"wireless_enabled", snapshot.wirelessEnabled},
         {"wireless_hardware_enabled", snapshot.wirelessHardwareEnabled},
+        {"radio_permission", snapshot.radioPermission},
         {"device", nullptr},
         {"access_points", nlohmann::json::array()},
         {"saved_connections", nlohmann::json::array()},

@@ -336,6 +336,15 @@ TEST_F(NmMappingTest, RadioFollowsWirelessEnabledAndTheHardwareSwitch)
     snapshot.wirelessHardwareEnabled = false;
     EXPECT_FALSE(setU16(CMD_RADIO, 1)) << "the hardware switch holds it off";
     EXPECT_TRUE(actions.empty());
+
+    snapshot = Snapshot();
+    snapshot.radioPermission = "no";
+    EXPECT_FALSE(setU16(CMD_RADIO, 0)) << "NetworkManager would refuse this user";
+    EXPECT_TRUE(setU16(CMD_RADIO, 1)) << "already as asked";
+    EXPECT_TRUE(actions.empty());
+    snapshot.radioPermission = "auth";
+    EXPECT_TRUE(setU16(CMD_RADIO, 0));
+    EXPECT_EQ(actions, std::vector<nm::Action>{nm::Action::RadioOff});
 }
 
 TEST_F(NmMappingTest, SetCommandsAreKeptAndOnlyApplyActs)
@@ -413,6 +422,21 @@ TEST_F(NmMappingTest, WepKeyErrorWhileAssociatedWithTheWepConnection)
     side.wepKeyError = true;
     ASSERT_TRUE(setU16(CMD_APPLY, 0));
     EXPECT_FALSE(side.wepKeyError) << "a new apply starts afresh";
+}
+
+TEST_F(NmMappingTest, StatusShowsNoKey)
+{
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY2, "s3cr3"));
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY3, std::string("\x12\x34\x56\x78\x9a", 5)));
+    side.collected.wep2Key = {'w', 'e', 'p', '2', 'k', 'e', 'y'};
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    const std::string shown =
+        nm::DescribeDriverSide(side).dump() +
+        nm::DescribeSnapshot(snapshot).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    for (const char* secret : {"s3cr3", "7333637233", "123456789a", "wep2key"})
+        EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(nm::DescribeDriverSide(side)["applied"]["keys"],
+              (nlohmann::json{"", "<hidden>", "<hidden>", ""}));
 }
 
 driverside::DriverParameters Download(const std::string& ssid)
