@@ -298,19 +298,28 @@ TEST_F(NmApplyTest, RadioOffAndOnSetWirelessEnabled)
 
 TEST_F(NmApplyTest, ARefusedRadioSwitchFailsAndLeavesTheRadioAsItWas)
 {
-    ASSERT_EQ(nm.control("RefuseWirelessEnabled", {true}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(nm.control("RefuseWirelessEnabled", {"no"}).type(), QDBusMessage::ReplyMessage);
     DriverCommandBlock block;
-    const bool first = SetU16(block, CMD_RADIO, 0);
-    ASSERT_TRUE(WaitUntil([&] { return nm.calls(nm::kManager, "Set").size() == 1; }));
-    // The refusal comes after the reply: the command fails at once when NetworkManager answers in time,
-    // and the next one fails when it did not.
-    const bool failed = !first || WaitUntil([&] { return !SetU16(block, CMD_RADIO, 0); }, 3000);
-    EXPECT_TRUE(failed) << "a refusal makes the command fail";
+    // NetworkManager has said it would refuse: the command fails as soon as k9172nm has heard it.
+    EXPECT_TRUE(WaitUntil([&] { return !SetU16(block, CMD_RADIO, 0); }, 3000))
+        << "a refusal makes the command fail";
     EXPECT_EQ(nm.property(nm::kManager, nm::kManagerIface, "WirelessEnabled"), true);
     EXPECT_GT(AskByte(CMD_RADIO_STATE, 0, 2), 0);
     EXPECT_EQ(AskU16(CMD_CONNECTION_STATE), kConnected);
+}
+
+TEST_F(NmApplyTest, ARadioSwitchRefusedOnAuthorizationLeavesTheRadioAsItWas)
+{
+    // NetworkManager asks for authorization, which is refused after the command's reply.
+    ASSERT_EQ(nm.control("RefuseWirelessEnabled", {"auth"}).type(), QDBusMessage::ReplyMessage);
+    DriverCommandBlock block;
+    SetU16(block, CMD_RADIO, 0);
+    ASSERT_TRUE(WaitUntil([&] { return nm.calls(nm::kManager, "Set").size() == 1; }));
     EXPECT_TRUE(WaitUntil([&] { return Said().find("PermissionDenied") != std::string::npos; }))
         << "the status names the last NetworkManager error";
+    EXPECT_EQ(nm.property(nm::kManager, nm::kManagerIface, "WirelessEnabled"), true);
+    EXPECT_GT(AskByte(CMD_RADIO_STATE, 0, 2), 0) << "the radio state tells the truth";
+    EXPECT_EQ(AskU16(CMD_CONNECTION_STATE), kConnected);
 }
 
 TEST_F(NmApplyTest, ValuesWithoutASettingAreKeptAndShown)

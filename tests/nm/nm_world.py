@@ -13,7 +13,9 @@ Extra mock methods (interface org.freedesktop.DBus.Mock on /org/freedesktop):
   AddAccessPointProps(device, name, properties)  an access point with exactly these properties
   SetDeviceState(device, state, reason)          device State, StateReason and StateChanged
   ActivateAccessPoint(device, ap, connection)    the device connected to that access point
-  RefuseWirelessEnabled(refuse)                   Set of WirelessEnabled fails with PermissionDenied
+  RefuseWirelessEnabled(permission)               "no": GetPermissions says so and a Set of WirelessEnabled fails
+                                                  with PermissionDenied; "auth": it says that authorization
+                                                  is needed, which is then refused; "yes": allowed again
   FailMethod(path, interface, method, error)      the method fails with that D-Bus error from now on
   SetActivationHeld(held)                         activations stop at "config" until SetDeviceState
 '''
@@ -147,9 +149,14 @@ def manager_activate(self, connection, device, ap):
     return activate(dbusmock.get_object(stock.MAIN_OBJ), connection, device, ap)
 
 
+def manager_permissions(self):
+    permission = getattr(dbusmock.get_object(stock.MAIN_OBJ), 'wireless_permission', 'yes')
+    return dbus.Dictionary({'org.freedesktop.NetworkManager.enable-disable-wifi': permission}, signature='ss')
+
+
 def manager_set(self, interface, name, value):
     main = dbusmock.get_object(stock.MAIN_OBJ)
-    if name == 'WirelessEnabled' and getattr(main, 'refuse_wireless', False):
+    if name == 'WirelessEnabled' and getattr(main, 'wireless_permission', 'yes') != 'yes':
         raise dbus.exceptions.DBusException('Not authorized to enable/disable Wi-Fi', name=PERMISSION_DENIED)
     DBusMockObject.Set(self, interface, name, value)
     if name == 'WirelessEnabled':
@@ -164,12 +171,13 @@ def manager_set(self, interface, name, value):
 def load(mock, parameters):
     stock.load(mock, parameters)
     mock.activation_held = False
-    mock.refuse_wireless = False
+    mock.wireless_permission = 'yes'
     manager = dbusmock.get_object(stock.MANAGER_OBJ)
     manager.AddMethod(stock.MANAGER_IFACE, 'AddAndActivateConnection', 'a{sa{sv}}oo', 'oo',
                       manager_add_and_activate)
     manager.AddMethod(stock.MANAGER_IFACE, 'ActivateConnection', 'ooo', 'o', manager_activate)
     manager.AddMethod(dbus.PROPERTIES_IFACE, 'Set', 'ssv', '', manager_set)
+    manager.AddMethod(stock.MANAGER_IFACE, 'GetPermissions', '', 'a{ss}', manager_permissions)
 
     if not parameters.get('wifi', True):
         return
@@ -228,9 +236,11 @@ def ActivateAccessPoint(self, device, ap, connection):
     return activate(self, connection, device, ap)
 
 
-@dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
-def RefuseWirelessEnabled(self, refuse):
-    self.refuse_wireless = bool(refuse)
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='')
+def RefuseWirelessEnabled(self, permission):
+    self.wireless_permission = str(permission)
+    # NetworkManager tells its clients to ask for their permissions again.
+    dbusmock.get_object(stock.MANAGER_OBJ).EmitSignal(stock.MANAGER_IFACE, 'CheckPermissions', '', [])
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
