@@ -30,6 +30,7 @@ sim() {
     log) cat "$nm_folder/nm-calls.log" ;;
     esac
 }
+# shellcheck disable=SC2034 # lib.sh's e2e_finish runs "$sim"
 sim=sim
 
 find_controls() { accessible centre "$@"; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The NetworkManager stand-in for scripts (end-to-end tests, benchmarks): a private system bus of its own
 # (dbus-daemon) with python3-dbusmock's NetworkManager template and the world of nm_world.py on it. Sourced;
 # DBUS_SYSTEM_BUS_ADDRESS is exported to point at that bus, never at the machine's own. Safe under set -e.
