@@ -276,6 +276,21 @@ TEST_F(NmApplyTest, AnOpenProfileForAnUnsavedWpaNetworkDoesNotJoinAndTouchesNoth
     EXPECT_NE(AskU16(CMD_SSID).value_or(0), 0u);
 }
 
+TEST_F(NmApplyTest, AConnectionNetworkManagerRefusesLeavesK9172nmAnsweringAndSaysWhy)
+{
+    const auto failing =
+        nm.control("FailMethod", {nm::kManager, nm::kManagerIface, "AddAndActivateConnection",
+                                  "org.freedesktop.NetworkManager.Settings.Connection.InvalidProperty"});
+    ASSERT_EQ(failing.type(), QDBusMessage::ReplyMessage) << failing.errorMessage().toStdString();
+    const KeyBytes key{0x12, 0x34, 0x56, 0x78, 0x9A};
+    ASSERT_TRUE(Download(Wep(Profile("Millhouse"), 0, key, 0)));
+    EXPECT_TRUE(WaitUntil([&] { return Said().find("InvalidProperty") != std::string::npos; }))
+        << "the status names the last NetworkManager error";
+    EXPECT_TRUE(AskU16(CMD_CONNECTION_STATE));
+    EXPECT_TRUE(Ask(CMD_SCAN_RESULTS));
+    ExpectNoSecret(key);
+}
+
 TEST_F(NmApplyTest, RadioOffAndOnSetWirelessEnabled)
 {
     DriverCommandBlock block;

@@ -53,6 +53,25 @@ TEST_F(NmPresenceTest, WhileNetworkManagerIsGoneThereIsNoAdapterUntilItReturns)
     }
 }
 
+TEST_F(NmPresenceTest, AnUnpluggedAdapterIsNoAdapterUntilItIsBack)
+{
+    driver::CloseAdapter();
+    const auto removed = nm.control("RemoveWiFiDevice", {nm::kDevice});
+    ASSERT_EQ(removed.type(), QDBusMessage::ReplyMessage) << removed.errorMessage().toStdString();
+    EXPECT_TRUE(WaitUntil([] { return !AdapterPresent(); })) << "no adapter while the device is gone";
+    EXPECT_TRUE(WaitUntil([] { return !Registered(); }));
+    EXPECT_TRUE(k9172nm->running());
+
+    const auto added = nm.control("AddWiFiDevice", {"wlan0", "wlan0", int(nm::kDisconnected)});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    EXPECT_TRUE(k9172nm->waitForAdapter()) << "the adapter returns with the device";
+    ASSERT_TRUE(driver::ReopenAdapter());
+    EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, 0));
+    const auto mac = Ask(CMD_MAC_ADDRESS);
+    ASSERT_TRUE(mac);
+    EXPECT_EQ(MacText(mac->data()), "11:22:33:44:55:66") << "the device as it came back";
+}
+
 TEST_F(NmPresenceTest, AStoppedNetworkManagerNeverDelaysAReply)
 {
     nm.pauseMock();

@@ -18,6 +18,7 @@ Extra mock methods (interface org.freedesktop.DBus.Mock on /org/freedesktop):
                                                   is needed, which is then refused; "yes": allowed again
   FailMethod(path, interface, method, error)      the method fails with that D-Bus error from now on
   SetActivationHeld(held)                         activations stop at "config" until SetDeviceState
+  RemoveWiFiDevice(device)                        the device unplugged: gone with its access points
 '''
 
 import dbus
@@ -259,3 +260,17 @@ def FailMethod(self, path, interface, method, error):
         in_sig = {'Get': 'ss', 'GetAll': 's', 'Set': 'ssv'}[method]
     obj.AddMethod(interface, method, in_sig, '',
                   f"raise dbus.exceptions.DBusException('refused by the test', name='{error}')")
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='')
+def RemoveWiFiDevice(self, device):
+    deactivate_device(self, device)
+    dev = dbusmock.get_object(device)
+    for ap in list(dev.access_points):
+        self.RemoveAccessPoint(device, ap)
+    manager = dbusmock.get_object(stock.MANAGER_OBJ)
+    devices = [path for path in manager.Get(stock.MANAGER_IFACE, 'Devices') if str(path) != device]
+    manager.SetProperty(stock.MANAGER_OBJ, stock.MANAGER_IFACE, 'Devices', dbus.Array(devices, signature='o'))
+    manager.EmitSignal(stock.MANAGER_IFACE, 'DeviceRemoved', 'o', [dbus.ObjectPath(device)])
+    self.object_manager_emit_removed(device)
+    self.RemoveObject(device)
