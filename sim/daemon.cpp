@@ -1,6 +1,8 @@
 #include "sim/daemon.h"
 
 #include "driver/driver_commands.h"
+#include "driverside/control_channel.h"
+#include "driverside/startup_parameters.h"
 #include "platform/device_channel.h"
 #include "platform/paths.h"
 #include "platform/unix_socket.h"
@@ -21,8 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kFrameSize = 4 + platform::kCommandBlockSize;
-constexpr size_t kMaxControlRequest = 1 << 20;
 constexpr int kControlTimeoutMs = 2000;
 
 volatile std::sig_atomic_t g_signalled = 0;
@@ -41,12 +41,12 @@ std::string Hex32(uint32_t value)
 
 json Ok(const std::string& output = {})
 {
-    return {{"ok", true}, {"output", output}};
+    return driverside::ControlOk(output);
 }
 
 json Error(const std::string& message)
 {
-    return {{"ok", false}, {"error", message}};
+    return driverside::ControlError(message);
 }
 
 } // namespace
@@ -60,15 +60,10 @@ SimDaemon::SimDaemon(World world, bool plugged) : m_adapter(std::move(world)), m
 
 SimDaemon::~SimDaemon()
 {
-    closeDevice(nullptr);
-    for (int fd : {m_deviceListener, m_controlListener}) {
-        if (fd >= 0)
-            close(fd);
-    }
-    if (m_deviceListener >= 0)
-        unlink(m_devicePath.c_str());
-    if (m_controlListener >= 0)
+    if (m_controlListener >= 0) {
+        close(m_controlListener);
         unlink(m_controlPath.c_str());
+    }
 }
 
 void SimDaemon::setChaos(uint64_t seed)
@@ -78,22 +73,19 @@ void SimDaemon::setChaos(uint64_t seed)
 
 bool SimDaemon::start(std::string* error)
 {
-    m_devicePath = platform::DeviceSocketPath();
+    // The device socket first: while another driver serves it, this one does not start.
+    if (!m_server.listen(platform::DeviceSocketPath(), error))
+        return false;
     m_controlPath = ControlSocketPath();
     m_controlListener = platform::ListenUnix(m_controlPath);
     if (m_controlListener < 0) {
         *error = "cannot listen on " + m_controlPath + " (is another simulator running?)";
         return false;
     }
-    m_deviceListener = platform::ListenUnix(m_devicePath);
-    if (m_deviceListener < 0) {
-        *error = "cannot listen on " + m_devicePath + " (is another driver running?)";
-        return false;
-    }
     if (!RegisterDevice(m_adapter.world(), m_plugged))
         std::fprintf(stderr, "k9172sim: could not register the device in the machine hive\n");
     if (m_plugged)
-        m_adapter.powerUp(ReadStartupParameters(), Clock::now());
+        m_adapter.powerUp(driverside::ReadStartupParameters(), Clock::now());
     struct sigaction action
     {
     };
@@ -107,9 +99,10 @@ bool SimDaemon::start(std::string* error)
 void SimDaemon::run()
 {
     while (!m_stop && !g_signalled) {
+        const int device = m_server.client();
         pollfd fds[3] = {
-            {m_deviceListener, POLLIN, 0}, {m_controlListener, POLLIN, 0}, {m_device, POLLIN, 0}};
-        const nfds_t count = m_device >= 0 ? 3 : 2;
+            {m_server.listener(), POLLIN, 0}, {m_controlListener, POLLIN, 0}, {device, POLLIN, 0}};
+        const nfds_t count = device >= 0 ? 3 : 2;
         int timeout = 200;
         if (auto next = m_adapter.advance(Clock::now())) {
             const auto wait =
@@ -120,9 +113,9 @@ void SimDaemon::run()
             break;
         // The held handle first: a client that closes and reopens at once must find it closed.
         if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
-            readDevice();
+            m_server.clientReady();
         if (fds[0].revents & POLLIN)
-            acceptDevice();
+            m_server.acceptReady();
         if (fds[1].revents & POLLIN)
             serveControl();
     }
@@ -130,93 +123,41 @@ void SimDaemon::run()
         RegisterDevice(m_adapter.world(), false);
 }
 
-void SimDaemon::acceptDevice()
+bool SimDaemon::greeting(uint8_t* byte)
 {
-    const int fd = platform::AcceptSameUser(m_deviceListener, platform::kDeviceTimeoutMs);
-    if (fd < 0)
-        return;
-    if (m_device >= 0) {
-        // The holder may have closed its handle just before this open: its end of stream is queued already.
-        char peek = 0;
-        if (recv(m_device, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-            closeDevice("close");
-    }
-    if (!m_plugged || m_device >= 0) {
-        // Share mode 0: the driver serves one handle at a time, and none while unplugged.
-        logEvent("refused");
-        close(fd);
-        return;
-    }
-    uint8_t greeting = platform::kDeviceGreeting;
-    if ((m_chaos && !m_chaos->greeting(&greeting)) || !platform::WriteFull(fd, &greeting, 1)) {
-        close(fd);
-        return;
-    }
-    m_device = fd;
-    m_pending.clear();
-    logEvent("open");
+    *byte = platform::kDeviceGreeting;
+    return !m_chaos || m_chaos->greeting(byte);
 }
 
-void SimDaemon::readDevice()
+driverside::Reply SimDaemon::answer(uint8_t* frame)
 {
-    uint8_t buffer[kFrameSize];
-    const ssize_t got = recv(m_device, buffer, kFrameSize - m_pending.size(), MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    if (got <= 0) {
-        closeDevice("close");
-        return;
+    const uint32_t control = platform::GetU32(frame);
+    const std::vector<uint8_t> request(frame + 4, frame + driverside::kFrameSize);
+    if (m_chaos) {
+        const ChaosDriver::Answer chaos = m_chaos->answer(frame, driverside::kFrameSize);
+        logExchange(control, request.data(), platform::GetU32(frame) == 1);
+        return {chaos.bytes, chaos.close};
     }
-    m_pending.insert(m_pending.end(), buffer, buffer + got);
-    if (m_pending.size() < kFrameSize)
-        return;
-    const uint32_t control = platform::GetU32(m_pending.data());
-    uint8_t* block = m_pending.data() + 4;
-    std::vector<uint8_t> request(block, block + platform::kCommandBlockSize);
-    const uint32_t code = platform::GetU32(block);
     bool ok = false;
-    if (auto failing = m_failures.find(code); failing != m_failures.end()) {
-        // A transient fault asked for by a test: the driver answers failure and changes nothing.
-        if (--failing->second == 0)
-            m_failures.erase(failing);
-    } else {
+    const driverside::Reply reply = driverside::AnswerInPlace(frame, [&](uint32_t, uint8_t* block) {
+        const uint32_t code = platform::GetU32(block);
+        if (auto failing = m_failures.find(code); failing != m_failures.end()) {
+            // A transient fault asked for by a test: the driver answers failure and changes nothing.
+            if (--failing->second == 0)
+                m_failures.erase(failing);
+            return false;
+        }
         ok = m_adapter.exchange(control, block, Clock::now());
-    }
+        return ok;
+    });
     logExchange(control, request.data(), ok);
-    if (!ok)
-        std::copy(request.begin(), request.end(), block);
-    platform::PutU32(m_pending.data(), ok ? 1 : 0);
-    const bool sent = platform::WriteFull(m_device, m_pending.data(), kFrameSize);
-    m_pending.clear();
-    if (!sent)
-        closeDevice("close");
-}
-
-void SimDaemon::closeDevice(const char* event)
-{
-    if (m_device < 0)
-        return;
-    close(m_device);
-    m_device = -1;
-    m_pending.clear();
-    if (event)
-        logEvent(event);
+    return reply;
 }
 
 void SimDaemon::serveControl()
 {
-    const int fd = platform::AcceptSameUser(m_controlListener, kControlTimeoutMs);
-    if (fd < 0)
-        return;
-    std::string line;
-    char c = 0;
-    while (line.size() < kMaxControlRequest && platform::ReadFull(fd, &c, 1) && c != '\n')
-        line += c;
-    const json request = json::parse(line, nullptr, false);
-    const json reply = request.is_object() ? control(request) : Error("not a control request");
-    const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    platform::WriteFull(fd, text.data(), text.size());
-    close(fd);
+    driverside::ServeControl(m_controlListener, kControlTimeoutMs,
+                             [this](const json& request) { return control(request); });
 }
 
 json SimDaemon::control(const json& request)
@@ -304,7 +245,7 @@ void SimDaemon::plug()
     m_plugged = true;
     if (!RegisterDevice(m_adapter.world(), true))
         std::fprintf(stderr, "k9172sim: could not register the device in the machine hive\n");
-    m_adapter.powerUp(ReadStartupParameters(), Clock::now());
+    m_adapter.powerUp(driverside::ReadStartupParameters(), Clock::now());
 }
 
 void SimDaemon::unplug()
@@ -312,7 +253,7 @@ void SimDaemon::unplug()
     if (!m_plugged)
         return;
     m_plugged = false;
-    closeDevice("close");
+    m_server.closeClient("close");
     m_adapter.powerDown();
     RegisterDevice(m_adapter.world(), false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The simulator daemon: serves the device socket and the control socket in one loop.
 
+#include "driverside/device_server.h"
 #include "sim/chaos.h"
 #include "sim/sim_adapter.h"
 
@@ -19,7 +20,7 @@ constexpr size_t kLogLimit = 200000;
 
 std::string ControlSocketPath();
 
-class SimDaemon final
+class SimDaemon final : private driverside::DeviceBackend
 {
 public:
     SimDaemon(World world, bool plugged);
@@ -37,9 +38,10 @@ public:
     nlohmann::json control(const nlohmann::json& request);
 
 private:
-    void acceptDevice();
-    void readDevice();
-    void closeDevice(const char* event);
+    bool present() const override { return m_plugged; }
+    bool greeting(uint8_t* byte) override;
+    driverside::Reply answer(uint8_t* frame) override;
+    void event(const char* name) override { logEvent(name); }
     void serveControl();
     void plug();
     void unplug();
@@ -50,15 +52,12 @@ private:
     std::unique_ptr<ChaosDriver> m_chaos;
     bool m_plugged;
     bool m_stop = false;
-    int m_deviceListener = -1;
+    driverside::DeviceServer m_server{*this};
     int m_controlListener = -1;
-    int m_device = -1;
-    std::vector<uint8_t> m_pending;
     std::deque<std::string> m_log;
     // Commands told to fail: code, and how many of their next exchanges still fail.
     std::map<uint32_t, int> m_failures;
     uint64_t m_seq = 0;
-    std::string m_devicePath;
     std::string m_controlPath;
 };
 

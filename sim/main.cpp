@@ -1,6 +1,6 @@
 // k9172sim: the simulated adapter daemon and the commands that steer it.
 
-#include "platform/unix_socket.h"
+#include "driverside/control_channel.h"
 #include "sim/daemon.h"
 #include "sim/world.h"
 
@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,35 +76,8 @@ int Run(const std::vector<std::string>& args)
 int SendControl(const json& request)
 {
     const std::string path = sim::ControlSocketPath();
-    const int fd = platform::ConnectUnix(path, 5000);
-    if (fd < 0) {
-        std::fprintf(stderr, "k9172sim: no simulator is running (nothing answers at %s)\n", path.c_str());
-        return 1;
-    }
-    // An argument that is not UTF-8 goes over as replacement characters rather than ending the program.
-    const std::string text = request.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    std::string reply;
-    char buffer[4096];
-    ssize_t got = 0;
-    if (platform::WriteFull(fd, text.data(), text.size())) {
-        while ((got = read(fd, buffer, sizeof buffer)) > 0)
-            reply.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    const json answer = json::parse(reply, nullptr, false);
-    if (!answer.is_object()) {
-        std::fprintf(stderr, "k9172sim: the simulator did not answer\n");
-        return 1;
-    }
-    if (!answer.value("ok", false)) {
-        std::fprintf(stderr, "k9172sim: %s\n", answer.value("error", "failed").c_str());
-        return 1;
-    }
-    const std::string output = answer.value("output", "");
-    std::fputs(output.c_str(), stdout);
-    if (!output.empty() && output.back() != '\n')
-        std::fputc('\n', stdout);
-    return 0;
+    return driverside::SendControl("k9172sim", path, request,
+                                   "no simulator is running (nothing answers at " + path + ")");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "driver/driver_commands.h"
 #include "driver/survey_network.h"
+#include "driverside/command_decoding.h"
 #include "platform/device_channel.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ using platform::PutU32;
 
 constexpr uint32_t kDataSize = 3204;
 constexpr auto kMaxScanEntries = static_cast<uint32_t>((kDataSize - 4) / kScanEntrySize);
-constexpr size_t kMaxKeyBytes = 64;
 
 // The connection states a join passes through, and when, after CMD_APPLY.
 struct JoinStep
@@ -32,55 +32,6 @@ struct JoinStep
 constexpr JoinStep kJoinSteps[] = {{300ms, 1}, {700ms, 4}, {1200ms, 15}};
 constexpr JoinStep kWpaSteps[] = {{300ms, 1}, {700ms, 5}};
 constexpr JoinStep kStartCellSteps[] = {{300ms, 12}, {800ms, 15}};
-
-uint16_t* U16Parameter(DriverParameters& p, uint32_t code)
-{
-    switch (code) {
-    case CMD_NETWORK_TYPE:
-        return &p.networkType;
-    case CMD_CHANNEL:
-        return &p.channel;
-    case CMD_TX_RATE:
-        return &p.txRate;
-    case CMD_PS_MODE:
-        return &p.psMode;
-    case CMD_PS_LEVEL:
-        return &p.psLevel;
-    case CMD_FRAG_THRESHOLD:
-        return &p.fragThreshold;
-    case CMD_RTS_THRESHOLD:
-        return &p.rtsThreshold;
-    case CMD_ATIM_WINDOW:
-        return &p.atimWindow;
-    case CMD_BEACON_INTERVAL:
-        return &p.beaconInterval;
-    case CMD_DATA_RETRY:
-        return &p.dataRetry;
-    case CMD_RTS_RETRY:
-        return &p.rtsRetry;
-    case CMD_ANTENNA:
-        return &p.antenna;
-    case CMD_AUTH_ALGORITHM:
-        return &p.authAlgorithm;
-    case CMD_WEP_CONTROL:
-        return &p.wepControl;
-    case CMD_WEP_KEY_ID:
-        return &p.wepKeyId;
-    case CMD_KEY_INFO:
-        return &p.keyInfo;
-    default:
-        return nullptr;
-    }
-}
-
-// A text or key sent as its bytes and a terminating zero counted in `length`.
-bool TerminatedBytes(const uint8_t* data, uint32_t length, size_t maxBytes, std::vector<uint8_t>* out)
-{
-    if (length == 0 || data[length - 1] != 0 || length - 1 > maxBytes)
-        return false;
-    out->assign(data, data + length - 1);
-    return true;
-}
 
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t* value)
 {
@@ -101,17 +52,10 @@ SimAdapter::SimAdapter(World world, uint32_t seed) : m_world(std::move(world)), 
 bool SimAdapter::exchange(uint32_t control, uint8_t* block, Clock::time_point now)
 {
     advance(now);
+    if (!driverside::AcceptedRequest(control, block))
+        return false;
     const uint32_t code = GetU32(block);
-    if (GetU32(block + 4) > kDataSize)
-        return false;
-    const CommandInfo* info = FindCommand(code);
-    if (!info)
-        return false;
-    if (control == IOCTL_QUERY)
-        return info->query && query(code, block, now);
-    if (control == IOCTL_SET)
-        return info->set && setCommand(code, block, now);
-    return false;
+    return control == IOCTL_QUERY ? query(code, block, now) : setCommand(code, block, now);
 }
 
 bool SimAdapter::query(uint32_t code, uint8_t* block, Clock::time_point now)
@@ -185,10 +129,13 @@ bool SimAdapter::query(uint32_t code, uint8_t* block, Clock::time_point now)
 bool SimAdapter::setCommand(uint32_t code, uint8_t* block, Clock::time_point now)
 {
     const uint8_t* data = block + 8;
-    const uint32_t length = GetU32(block + 4);
-    if (uint16_t* field = U16Parameter(m_pending, code)) {
-        *field = GetU16(data);
+    switch (driverside::StoreParameter(m_pending, block)) {
+    case driverside::StoreResult::Stored:
         return true;
+    case driverside::StoreResult::Malformed:
+        return false;
+    case driverside::StoreResult::NotAParameter:
+        break;
     }
     switch (code) {
     case CMD_EXTERNAL_CONFIG:
@@ -199,18 +146,6 @@ bool SimAdapter::setCommand(uint32_t code, uint8_t* block, Clock::time_point now
         if (!m_radio)
             dropLink();
         return true;
-    case CMD_SSID: {
-        std::vector<uint8_t> bytes;
-        if (!TerminatedBytes(data, length, 32, &bytes))
-            return false;
-        m_pending.ssid.assign(bytes.begin(), bytes.end());
-        return true;
-    }
-    case CMD_WEP_KEY1:
-    case CMD_WEP_KEY2:
-    case CMD_WEP_KEY3:
-    case CMD_WEP_KEY4:
-        return TerminatedBytes(data, length, kMaxKeyBytes, &m_pending.keys[code - CMD_WEP_KEY1]);
     case CMD_APPLY:
         apply(now);
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated adapter and its driver: answers the command catalogue, joins networks, surveys.
 
+#include "driverside/startup_parameters.h"
 #include "sim/world.h"
 
 #include <chrono>
@@ -17,29 +18,7 @@ namespace sim {
 
 using Clock = std::chrono::steady_clock;
 
-// Parameters as the driver holds them; set field by field, taken by CMD_APPLY.
-struct DriverParameters
-{
-    std::string ssid = "ANY";
-    uint16_t networkType = 1;
-    uint16_t channel = 6;
-    uint16_t txRate = 15;
-    uint16_t wepControl = 0;
-    uint16_t authAlgorithm = 0;
-    uint16_t wepKeyId = 0;
-    uint16_t keyInfo = 0;
-    uint16_t psMode = 0;
-    uint16_t psLevel = 5;
-    uint16_t fragThreshold = 2432;
-    uint16_t rtsThreshold = 2432;
-    uint16_t atimWindow = 0;
-    uint16_t beaconInterval = 100;
-    uint16_t dataRetry = 8;
-    uint16_t rtsRetry = 4;
-    uint16_t antenna = 0;
-    std::array<std::vector<uint8_t>, 4> keys;
-    std::vector<uint8_t> wep2Key;
-};
+using driverside::DriverParameters;
 
 class SimAdapter final
 {

@@ -14,10 +14,13 @@ ALLOWED = {
     "framework": {"framework", "res"},
     "gui": {"gui", "framework", "res", "driver", "profiles", "echo", "platform"},
     "app": {"app", "gui", "framework", "res", "driver", "profiles", "echo", "platform"},
-    "sim": {"sim", "driver", "platform"},
+    "driverside": {"driverside", "driver", "platform"},
+    "sim": {"sim", "driverside", "driver", "platform"},
+    "nm": {"nm", "driverside", "driver", "platform"},
+    "nm/mapping": {"nm", "driverside", "driver", "platform"},
     "tools": {"tools", "platform"},
 }
-WITHOUT_QT = {"platform", "driver", "profiles", "echo", "res", "sim", "tools"}
+WITHOUT_QT = {"platform", "driver", "profiles", "echo", "res", "driverside", "sim", "tools", "nm/mapping"}
 # The window framework knows nothing of the product: its names and texts come from res/ and gui/.
 PRODUCT_FREE = {"framework"}
 PRODUCT = re.compile(r"orvex|k9172", re.IGNORECASE)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: built with CPack, checked by lintian, installed, the installed
-# programs run, the desktop files and AppStream metadata validated, the icons and the Link Test's capability
-# checked, then removed, leaving the users' hives in place.
+# programs run (k9172nm and its systemd user unit among them), the desktop files and AppStream metadata
+# validated, the icons and the Link Test's capability checked, then removed, leaving the users' hives in
+# place.
 #
 # As root (as in CI) the packages are installed into this machine with dpkg and purged at the end. Otherwise,
 # or when k9172ui is already installed here (it is not ours to replace), they are unpacked into a throw-away
@@ -136,7 +137,24 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 check "the scalable icon is the SVG" grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/k9172ui.svg"
 man1=$prefix/share/man/man1
-check "the manual pages are there" test -f "$man1/k9172ui.1.gz" -a -f "$man1/k9172reg.1.gz"
+check "the manual pages are there" test -f "$man1/k9172ui.1.gz" -a -f "$man1/k9172reg.1.gz" -a -f "$man1/k9172nm.1.gz"
+
+# k9172nm, the driver over NetworkManager, and the systemd user unit that starts it at login.
+nm_help() { "$prefix/bin/k9172nm" --help 2>&1 | grep -q 'k9172nm run'; }
+check "the installed k9172nm --help answers" nm_help
+unit=$prefix/lib/systemd/user/k9172nm.service
+check "the user unit runs the installed k9172nm" grep -qx 'ExecStart=/usr/bin/k9172nm run' "$unit"
+check "the user unit starts at login" grep -qx 'WantedBy=default.target' "$unit"
+if command -v systemd-analyze >/dev/null; then
+    # Verified with the unit's program where it was unpacked; the unit names /usr/bin/k9172nm.
+    sed "s|^ExecStart=/usr/bin/k9172nm|ExecStart=$prefix/bin/k9172nm|" "$unit" >"$work/k9172nm.service"
+    # A user manager's runtime folder of its own; the manual page is checked above, not on this machine's.
+    mkdir -p "$work/user-runtime"
+    check "systemd-analyze verifies the user unit" \
+        env XDG_RUNTIME_DIR="$work/user-runtime" systemd-analyze --user --man=no verify "$work/k9172nm.service"
+else
+    skip "systemd-analyze verify of the user unit (systemd is not installed)"
+fi
 
 # The Link Test's capability: granted exactly when the system does not let every group open an unprivileged
 # ICMP socket.
@@ -184,13 +202,15 @@ check "the installed k9172reg writes the user hive in the test HOME" test -f "$h
 if [ "$root" = / ]; then
     check "the conffile is the autostart entry" \
         bash -c "dpkg-query -W -f='\${Conffiles}' k9172ui | grep -q ' /etc/xdg/autostart/k9172ui.desktop '"
+    check "the user unit is enabled for every user" test -L /etc/systemd/user/default.target.wants/k9172nm.service
     # With HOME pointing at the test's, a removal script that reached for the user's files would reach these.
     HOME=$home dpkg --purge k9172ui k9172ui-simulator >"$work/purge.log" 2>&1
     check "dpkg purges both packages" test $? -eq 0
     installed_by_us=0
     all_gone() {
-        ! ls /usr/bin/k9172ui /usr/bin/k9172reg /usr/lib/k9172ui /etc/xdg/autostart/k9172ui.desktop \
-            2>/dev/null
+        ! ls /usr/bin/k9172ui /usr/bin/k9172reg /usr/bin/k9172nm /usr/lib/k9172ui \
+            /etc/xdg/autostart/k9172ui.desktop /usr/lib/systemd/user/k9172nm.service \
+            /etc/systemd/user/default.target.wants/k9172nm.service 2>/dev/null
     }
     value_kept() { "${hive_env[@]}" "$reg" query 'HKCU\Software\PackageTest' /v Kept | grep -q yes; }
     check "the programs and entries are gone" all_gone

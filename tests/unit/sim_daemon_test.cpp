@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -171,6 +172,17 @@ TEST_F(SimDaemonTest, ControlCommandsCheckTheirInput)
             .readValue(std::string(sim::kZeroConfigRoot) + sim::NetCfgInstanceId(*demo), "ControlFlags");
     ASSERT_TRUE(flags) << "zc-flags writes the Zero Configuration key";
     EXPECT_EQ(flags->data, (std::vector<uint8_t>{0x00, 0x40, 0x00, 0x00}));
+}
+
+TEST_F(SimDaemonTest, RefusesToStartWhileAnotherDriverServesTheDevice)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const auto second = Sim({"run", "--world", testing_support::DemoWorldPath()});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("already served"), std::string::npos) << second.err;
+    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+    EXPECT_EQ(Status()["plugged"], true) << "the running simulator carries on";
 }
 
 TEST_F(SimDaemonTest, MalformedWorldIsRefused)

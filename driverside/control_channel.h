@@ -1,0 +1,25 @@
+#pragma once
+// A driver's control socket: one JSON request line in, one JSON reply line out ({"ok": ..., "output" or
+// "error": ...}), between processes of the same user.
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace driverside {
+
+nlohmann::json ControlOk(const std::string& output = {});
+nlohmann::json ControlError(const std::string& message);
+
+// Accepts one peer on the listener and answers its request through handler. The whole exchange ends within
+// timeoutMs, however the peer behaves.
+void ServeControl(int listener, int timeoutMs,
+                  const std::function<nlohmann::json(const nlohmann::json&)>& handler);
+
+// Sends one request to the control socket at path and prints the reply's output (exit code 0) or its error
+// (1), each prefixed by program on standard error; notRunning is printed when nothing answers.
+int SendControl(const char* program, const std::string& path, const nlohmann::json& request,
+                const std::string& notRunning);
+
+} // namespace driverside

@@ -1,0 +1,163 @@
+// k9172nm and NetworkManager coming and going: NetworkManager ending, killed, restarted and stopped; no
+// Wi-Fi device; the choice of interface; a device socket that another driver already serves.
+
+#include "driver/decoders.h"
+#include "driver/driver_commands.h"
+#include "driver/status_logic.h"
+#include "platform/device_enum.h"
+#include "tests/nm/nm_fixture.h"
+
+#include <QDBusMessage>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using namespace driver;
+using namespace testing_support;
+
+bool Registered()
+{
+    return !platform::GetPresentDevices().instanceKeys.empty();
+}
+
+using NmPresenceTest = NmFixture;
+
+TEST_F(NmPresenceTest, WhileNetworkManagerIsGoneThereIsNoAdapterUntilItReturns)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+    } rows[] = {{"ended", [&] { nm.stopMock(); }}, {"killed", [&] { nm.killMock(); }}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(Registered());
+        driver::CloseAdapter();
+        row.end();
+        EXPECT_TRUE(WaitUntil([] { return !AdapterPresent(); })) << "no adapter while NetworkManager is gone";
+        EXPECT_TRUE(WaitUntil([] { return !Registered(); }))
+            << "the device is not present in the machine hive";
+        EXPECT_TRUE(k9172nm->running());
+
+        ASSERT_TRUE(nm.startMock());
+        EXPECT_TRUE(k9172nm->waitForAdapter()) << "the adapter returns with NetworkManager";
+        EXPECT_TRUE(Registered());
+        ASSERT_TRUE(driver::ReopenAdapter());
+        EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, kConnected));
+        const auto ssid = Ask(CMD_SSID);
+        ASSERT_TRUE(ssid);
+        EXPECT_EQ(SsidText(*ssid), "Orchard");
+    }
+}
+
+TEST_F(NmPresenceTest, AnUnpluggedAdapterIsNoAdapterUntilItIsBack)
+{
+    driver::CloseAdapter();
+    const auto removed = nm.control("RemoveWiFiDevice", {nm::kDevice});
+    ASSERT_EQ(removed.type(), QDBusMessage::ReplyMessage) << removed.errorMessage().toStdString();
+    EXPECT_TRUE(WaitUntil([] { return !AdapterPresent(); })) << "no adapter while the device is gone";
+    EXPECT_TRUE(WaitUntil([] { return !Registered(); }));
+    EXPECT_TRUE(k9172nm->running());
+
+    const auto added = nm.control("AddWiFiDevice", {"wlan0", "wlan0", int(nm::kDisconnected)});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    EXPECT_TRUE(k9172nm->waitForAdapter()) << "the adapter returns with the device";
+    ASSERT_TRUE(driver::ReopenAdapter());
+    EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, 0));
+    const auto mac = Ask(CMD_MAC_ADDRESS);
+    ASSERT_TRUE(mac);
+    EXPECT_EQ(MacText(mac->data()), "11:22:33:44:55:66") << "the device as it came back";
+}
+
+TEST_F(NmPresenceTest, AStoppedNetworkManagerNeverDelaysAReply)
+{
+    nm.pauseMock();
+    // Each exchange has the utility's own short time-out: an answer at all is an answer in time.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(AskU16(CMD_CONNECTION_STATE), kConnected);
+        EXPECT_TRUE(Ask(CMD_SSID));
+        EXPECT_TRUE(Ask(CMD_LINK_QUALITY));
+        DriverCommandBlock block;
+        block.setCode(CMD_SCAN);
+        EXPECT_TRUE(Exchange(IOCTL_SET, block));
+        EXPECT_TRUE(Ask(CMD_SCAN_RESULTS));
+        EXPECT_TRUE(SetU16(block, CMD_RADIO, 1));
+        block.setCode(CMD_APPLY);
+        Exchange(IOCTL_SET, block);
+        EXPECT_TRUE(Ask(CMD_RADIO_STATE, 2));
+    }
+    nm.resumeMock();
+    EXPECT_TRUE(WaitUntil([&] { return !nm.calls(nm::kDevice, "RequestScan").empty(); }))
+        << "the calls made while it was stopped arrive";
+    EXPECT_EQ(AskU16(CMD_CONNECTION_STATE), kConnected);
+}
+
+TEST_F(NmPresenceTest, TheInterfaceOptionChoosesTheDevice)
+{
+    const auto added = nm.control("AddWiFiDevice", {"wlan1", "wlan1", int(nm::kDisconnected)});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    driver::CloseAdapter();
+    ASSERT_EQ(k9172nm->stop(), 0);
+
+    NmDriverProcess second({"--interface", "wlan1"});
+    ASSERT_TRUE(second.waitForAdapter()) << second.output();
+    ASSERT_TRUE(driver::ReopenAdapter());
+    const auto mac = Ask(CMD_MAC_ADDRESS);
+    ASSERT_TRUE(mac);
+    EXPECT_EQ(MacText(mac->data()), "11:22:33:44:55:66") << "the stock Wi-Fi device's address";
+    EXPECT_EQ(AskU16(CMD_CONNECTION_STATE), 0);
+    driver::CloseAdapter();
+    k9172nm.reset();
+}
+
+TEST_F(NmPresenceTest, AnotherDriverOnTheSocketIsRefusedBothWays)
+{
+    driver::CloseAdapter();
+    const CommandResult second = Nm({"run"});
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_FALSE((second.out + second.err).empty()) << "it says why";
+
+    const CommandResult sim = Sim({"run", "--world", DemoWorldPath()});
+    EXPECT_NE(sim.exitCode, 0);
+    EXPECT_FALSE((sim.out + sim.err).empty()) << "it says why";
+    EXPECT_TRUE(AdapterPresent()) << "the running k9172nm keeps serving";
+}
+
+TEST(NmChoiceTest, NoWifiDeviceOrNoSuchInterfaceIsOneLineAndExitOne)
+{
+    TempRuntime runtime;
+    {
+        NmStandIn nm(R"({"wifi": false})");
+        ASSERT_TRUE(nm.ok());
+        const CommandResult none = Nm({"run"});
+        EXPECT_EQ(none.exitCode, 1);
+        EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n') +
+                      std::count(none.out.begin(), none.out.end(), '\n'),
+                  1)
+            << none.out << none.err;
+    }
+    NmStandIn nm;
+    ASSERT_TRUE(nm.ok());
+    const CommandResult missing = Nm({"run", "--interface", "wlan9"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE((missing.out + missing.err).find("wlan9"), std::string::npos) << missing.out << missing.err;
+    EXPECT_FALSE(AdapterPresent());
+}
+
+TEST(NmChoiceTest, KeepsTheSimulatorsSocketWhenItServesIt)
+{
+    TempRuntime runtime;
+    NmStandIn nm;
+    ASSERT_TRUE(nm.ok());
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const CommandResult refused = Nm({"run"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(AdapterPresent()) << "the simulator still serves";
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+} // namespace

@@ -1,0 +1,544 @@
+// The mapping between NetworkManager's values and the command catalogue, row by row, without D-Bus: the
+// snapshot is filled by hand and the commands go through nm::Answer as the device socket hands them over.
+
+#include "driver/command_block.h"
+#include "driver/decoders.h"
+#include "driver/driver_commands.h"
+#include "driver/status_logic.h"
+#include "driver/survey_network.h"
+#include "nm/mapping/connection_settings.h"
+#include "nm/mapping/responder.h"
+#include "nm/mapping/value_mapping.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace driver;
+using nm::AccessPoint;
+using nm::NmSnapshot;
+
+const std::string kDevicePath = "/org/freedesktop/NetworkManager/Devices/1";
+const std::string kOpenAp = "/org/freedesktop/NetworkManager/AccessPoint/1";
+const std::string kWpaAp = "/org/freedesktop/NetworkManager/AccessPoint/2";
+const std::string kOddAp = "/org/freedesktop/NetworkManager/AccessPoint/3";
+
+std::vector<uint8_t> Ssid(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+NmSnapshot Snapshot()
+{
+    NmSnapshot s;
+    s.present = true;
+    s.wirelessEnabled = true;
+    s.device = nm::WifiDevice{};
+    s.device->path = kDevicePath;
+    s.device->interface = "wlan0";
+    s.device->hwAddress = "00:1B:2C:3D:4E:5F";
+    s.device->permHwAddress = "00:1B:2C:3D:4E:00";
+    s.device->driverVersion = "6.1.0-13";
+    s.device->firmwareVersion = "36.ca7b";
+    s.device->state = nm::kDeviceActivated;
+    s.device->mode = nm::kModeInfrastructure;
+    s.device->bitrate = 11000;
+    s.device->activeAccessPoint = kOpenAp;
+    s.device->accessPoints = {kOpenAp, kWpaAp, kOddAp};
+    s.accessPoints[kOpenAp] = {
+        Ssid("Orchard"), "00:50:18:2A:11:01", 2437, nm::kModeInfrastructure, 0, 0, 0, 70};
+    s.accessPoints[kWpaAp] = {
+        Ssid("Castle"), "00:50:18:2A:11:02", 5180, nm::kModeInfrastructure, nm::kApPrivacy, 0x188, 0x188, 90};
+    // 32 bytes that are not UTF-8, an Ad-Hoc cell.
+    std::vector<uint8_t> odd(32, 0xff);
+    odd[0] = 0xc3;
+    s.accessPoints[kOddAp] = {odd, "02:50:18:2A:11:03", 2412, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 20};
+    return s;
+}
+
+class NmMappingTest : public ::testing::Test
+{
+protected:
+    bool query(uint32_t code)
+    {
+        block = DriverCommandBlock{};
+        block.setCode(code);
+        return nm::Answer(snapshot, side, IOCTL_QUERY, block.bytes.data(), &actions);
+    }
+    bool setU16(uint32_t code, uint16_t value)
+    {
+        block = DriverCommandBlock{};
+        block.setCode(code);
+        block.setLength(2);
+        block.setU16(0, value);
+        return nm::Answer(snapshot, side, IOCTL_SET, block.bytes.data(), &actions);
+    }
+    bool setBytes(uint32_t code, const std::string& bytes)
+    {
+        block = DriverCommandBlock{};
+        block.setCode(code);
+        block.setLength(static_cast<uint32_t>(bytes.size() + 1));
+        std::memcpy(block.data(), bytes.data(), bytes.size());
+        return nm::Answer(snapshot, side, IOCTL_SET, block.bytes.data(), &actions);
+    }
+
+    NmSnapshot snapshot = Snapshot();
+    nm::DriverSide side;
+    std::vector<nm::Action> actions;
+    DriverCommandBlock block;
+};
+
+TEST(NmValueMapping, ConnectionStateFromDeviceStateAndReason)
+{
+    const struct
+    {
+        uint32_t state;
+        uint32_t reason;
+        uint16_t code;
+    } rows[] = {
+        {nm::kDeviceActivated, 0, 15},
+        {nm::kDeviceDisconnected, 0, 0},
+        {nm::kDeviceUnavailable, 0, 0},
+        {nm::kDeviceUnmanaged, 0, 0},
+        {nm::kDeviceDeactivating, 0, 0},
+        {nm::kDevicePrepare, 0, 1},
+        {nm::kDeviceConfig, 0, 4},
+        {nm::kDeviceNeedAuth, 0, 4},
+        {nm::kDeviceIpConfig, 0, 7},
+        {nm::kDeviceIpCheck, 0, 7},
+        {nm::kDeviceFailed, nm::kReasonNoSecrets, 10},
+        {nm::kDeviceFailed, nm::kReasonSupplicantConfigFailed, 10},
+        {nm::kDeviceFailed, nm::kReasonSupplicantDisconnect, 8},
+        {nm::kDeviceFailed, nm::kReasonSupplicantTimeout, 9},
+        {nm::kDeviceFailed, nm::kReasonSsidNotFound, 3},
+        {nm::kDeviceFailed, nm::kReasonIpConfigUnavailable, 6},
+        {nm::kDeviceFailed, 1, 2},
+        {999, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.state << "/" << row.reason);
+        EXPECT_EQ(nm::ConnectionStateCode(row.state, row.reason), row.code);
+    }
+}
+
+TEST(NmValueMapping, FrequencyToChannel)
+{
+    const std::pair<uint32_t, uint16_t> rows[] = {
+        {2412, 1}, {2437, 6}, {2472, 13}, {2484, 14}, {5180, 36}, {5500, 100},     {5825, 165},
+        {0, 0},    {2413, 0}, {2300, 0},  {5181, 0},  {6115, 0},  {UINT32_MAX, 0},
+    };
+    for (const auto& [frequency, channel] : rows)
+        EXPECT_EQ(nm::ChannelFromFrequency(frequency), channel) << frequency;
+}
+
+TEST(NmValueMapping, ModeAndBitrate)
+{
+    EXPECT_EQ(nm::NetworkTypeFromMode(nm::kModeAdhoc), 0);
+    for (uint32_t mode : {nm::kModeInfrastructure, nm::kModeAp, nm::kModeMesh, nm::kModeUnknown})
+        EXPECT_EQ(nm::NetworkTypeFromMode(mode), 1) << mode;
+    const std::pair<uint32_t, uint16_t> rates[] = {{1000, 1},   {2000, 2},  {5500, 4}, {11000, 8},
+                                                   {54000, 15}, {5400, 15}, {0, 15},   {866700, 15}};
+    for (const auto& [kbps, code] : rates)
+        EXPECT_EQ(nm::RateCode(kbps), code) << kbps;
+}
+
+TEST(NmValueMapping, StrengthBecomesTheNearestSampleOfTheSignalTable)
+{
+    for (uint32_t strength = 0; strength <= 300; ++strength) {
+        const int64_t wanted = std::min<uint32_t>(strength, 100);
+        const int64_t shown = SignalPercent(nm::SignalSample(strength));
+        for (int raw = 0; raw <= 255; ++raw)
+            ASSERT_LE(std::llabs(shown - wanted), std::llabs(SignalPercent(raw) - wanted)) << strength;
+    }
+    EXPECT_EQ(SignalPercent(nm::SignalSample(95)), 95);
+    EXPECT_EQ(SignalPercent(nm::SignalSample(100)), 100);
+    EXPECT_EQ(SignalPercent(nm::SignalSample(250)), 100) << "a strength above 100 counts as 100";
+    EXPECT_EQ(SignalPercent(nm::SignalSample(0)), 10) << "the table's lowest row";
+}
+
+TEST(NmValueMapping, LinkQualitySampleShowsTheNearestPercentage)
+{
+    for (uint32_t strength : {0u, 20u, 40u, 51u, 70u, 99u, 100u, 180u}) {
+        const uint8_t signal = nm::SignalSample(strength);
+        const int shown = LinkQualityPercent(nm::LinkQualitySample(strength, signal), signal);
+        const int wanted = static_cast<int>(std::min<uint32_t>(strength, 100));
+        for (int sample = 32; sample <= 176; ++sample)
+            EXPECT_LE(std::abs(shown - wanted), std::abs(LinkQualityPercent(sample, signal) - wanted))
+                << strength;
+    }
+    EXPECT_EQ(LinkQualityPercent(nm::LinkQualitySample(70, nm::SignalSample(70)), nm::SignalSample(70)), 70);
+}
+
+TEST(NmValueMapping, VersionsAsUpToFourNumbers)
+{
+    EXPECT_EQ(nm::VersionNumbers("6.1.0-13-amd64"), (std::array<uint32_t, 4>{6, 1, 0, 13}));
+    EXPECT_EQ(nm::VersionNumbers("iwlwifi 36.ca7b"), (std::array<uint32_t, 4>{36, 7, 0, 0}));
+    EXPECT_EQ(nm::VersionNumbers(""), (std::array<uint32_t, 4>{}));
+    EXPECT_EQ(nm::VersionNumbers("99999999999.1"), (std::array<uint32_t, 4>{UINT32_MAX, 1, 0, 0}));
+
+    // The Version page shows the driver's words in hexadecimal, w3 first: the words hold decimal digits.
+    DriverCommandBlock reply;
+    const auto words = nm::DriverVersionWords("6.12.0-1234");
+    for (size_t i = 0; i < 4; ++i)
+        reply.setU16(static_cast<uint32_t>(2 * i), words[i]);
+    EXPECT_EQ(DriverVersionText(reply), "6.12.0.1234");
+    EXPECT_EQ(nm::DriverVersionWords("123456")[3], 0x9999) << "at most 9999";
+
+    const auto bytes = nm::FirmwareVersionBytes("1.300.7");
+    std::copy(bytes.begin(), bytes.end(), reply.data());
+    EXPECT_EQ(FirmwareVersionText(reply), "1.255.7.0");
+}
+
+TEST(NmValueMapping, RegionOption)
+{
+    EXPECT_EQ(nm::ParseRegion("1"), 1);
+    EXPECT_EQ(nm::ParseRegion("48"), 48);
+    EXPECT_EQ(nm::ParseRegion("65535"), 65535);
+    for (const char* bad : {"", "-1", "65536", "0x10", "ten", "1 "})
+        EXPECT_FALSE(nm::ParseRegion(bad)) << bad;
+}
+
+TEST_F(NmMappingTest, StatusQueriesFromTheActiveAccessPointAndDevice)
+{
+    ASSERT_TRUE(query(CMD_CONNECTION_STATE));
+    EXPECT_EQ(block.u16(0), 15);
+    ASSERT_TRUE(query(CMD_SSID));
+    EXPECT_EQ(SsidText(block), "Orchard");
+    ASSERT_TRUE(query(CMD_CURRENT_BSSID));
+    EXPECT_EQ(MacText(block.data()), "00:50:18:2A:11:01");
+    ASSERT_TRUE(query(CMD_CHANNEL));
+    EXPECT_EQ(block.u16(0), 6);
+    ASSERT_TRUE(query(CMD_NETWORK_TYPE));
+    EXPECT_EQ(block.u16(0), 1);
+    ASSERT_TRUE(query(CMD_TX_RATE));
+    EXPECT_EQ(block.u16(0), 8);
+    ASSERT_TRUE(query(CMD_MAC_ADDRESS));
+    EXPECT_EQ(MacText(block.data()), "00:1B:2C:3D:4E:5F");
+    ASSERT_TRUE(query(CMD_LINK_QUALITY));
+    EXPECT_EQ(SignalPercent(block.data()[4]), SignalPercent(nm::SignalSample(70)));
+    ASSERT_TRUE(query(CMD_HARDWARE_ID));
+    EXPECT_FALSE(HardwareIdText(block)) << "no K9172A chip claimed";
+    ASSERT_TRUE(query(CMD_REGION_DOMAIN));
+    EXPECT_EQ(block.u16(0), 1);
+    ASSERT_TRUE(query(CMD_DRIVER_VERSION));
+    EXPECT_EQ(DriverVersionText(block), "6.1.0.13");
+
+    snapshot.device->hwAddress = "";
+    ASSERT_TRUE(query(CMD_MAC_ADDRESS));
+    EXPECT_EQ(MacText(block.data()), "00:1B:2C:3D:4E:00") << "PermHwAddress when HwAddress is missing";
+    snapshot.device->mode = nm::kModeAdhoc;
+    ASSERT_TRUE(query(CMD_NETWORK_TYPE));
+    EXPECT_EQ(block.u16(0), 0);
+}
+
+TEST_F(NmMappingTest, SsidBytesAsTheyAreAndNeverLongerThan32)
+{
+    snapshot.device->activeAccessPoint = kOddAp;
+    ASSERT_TRUE(query(CMD_SSID));
+    EXPECT_EQ(block.length(), 32u);
+    EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 32), snapshot.accessPoints[kOddAp].ssid);
+
+    snapshot.accessPoints[kOddAp].ssid.assign(40, 'x');
+    ASSERT_TRUE(query(CMD_SSID));
+    EXPECT_EQ(block.length(), 32u);
+}
+
+TEST_F(NmMappingTest, OddOrMissingValuesGiveSaneReplies)
+{
+    snapshot.accessPoints[kOpenAp].frequency = 12345;
+    snapshot.accessPoints[kOpenAp].strength = 1000;
+    snapshot.accessPoints[kOpenAp].hwAddress = "not an address";
+    ASSERT_TRUE(query(CMD_CHANNEL));
+    EXPECT_EQ(block.u16(0), 0);
+    ASSERT_TRUE(query(CMD_LINK_QUALITY));
+    EXPECT_EQ(SignalPercent(block.data()[4]), 100);
+    ASSERT_TRUE(query(CMD_CURRENT_BSSID));
+    EXPECT_EQ(MacText(block.data()), "00:00:00:00:00:00");
+
+    // The active access point is not (yet) in the snapshot: no BSSID, and the SSID of the last apply.
+    snapshot.device->activeAccessPoint = "/org/freedesktop/NetworkManager/AccessPoint/99";
+    side.applied.ssid = "Garden";
+    ASSERT_TRUE(query(CMD_SSID));
+    EXPECT_EQ(SsidText(block), "Garden");
+    ASSERT_TRUE(query(CMD_LINK_QUALITY));
+    EXPECT_EQ(block.data()[0], 0);
+
+    // NetworkManager gone or no device: every exchange fails (the device refuses opens anyway).
+    snapshot.present = false;
+    EXPECT_FALSE(query(CMD_CONNECTION_STATE));
+    snapshot = Snapshot();
+    snapshot.device.reset();
+    EXPECT_FALSE(query(CMD_CONNECTION_STATE));
+}
+
+TEST_F(NmMappingTest, ScanResultsAsRecordsStrongestFirst)
+{
+    ASSERT_TRUE(setU16(CMD_SCAN, 0));
+    EXPECT_EQ(actions, std::vector<nm::Action>{nm::Action::Scan});
+    ASSERT_TRUE(query(CMD_SCAN_RESULTS));
+    EXPECT_EQ(block.u32(0), 3u);
+    const auto networks = SurveyNetworks(block);
+    ASSERT_EQ(networks.size(), 3u);
+    EXPECT_EQ(networks[0],
+              (SurveyNetwork{"Castle", "AP", "36", "WPA-PSK(TKIP)", "90%", "00:50:18:2A:11:02"}));
+    EXPECT_EQ(networks[1].ssid, "Orchard");
+    EXPECT_EQ(networks[1].security, "None");
+    EXPECT_EQ(networks[2].kind, "IBSS");
+    EXPECT_EQ(networks[2].security, "WEP");
+    EXPECT_EQ(networks[2].channel, "1");
+    EXPECT_EQ(networks[2].ssid.size(), 32u);
+
+    // More networks than a reply holds: the count says how many, the records stop at the block's end.
+    for (int i = 0; i < 30; ++i) {
+        const std::string path = "/ap/" + std::to_string(i);
+        snapshot.device->accessPoints.push_back(path);
+        snapshot.accessPoints[path] = {
+            Ssid("n" + std::to_string(i)), "00:00:00:00:00:01", 2412, 2, 0, 0, 0, 1};
+    }
+    ASSERT_TRUE(query(CMD_SCAN_RESULTS));
+    EXPECT_EQ(block.u32(0), 33u);
+
+    snapshot.wirelessEnabled = false;
+    actions.clear();
+    EXPECT_FALSE(setU16(CMD_SCAN, 0)) << "no survey with the radio off";
+    EXPECT_TRUE(actions.empty());
+}
+
+TEST_F(NmMappingTest, RadioFollowsWirelessEnabledAndTheHardwareSwitch)
+{
+    const struct
+    {
+        bool enabled;
+        bool hardware;
+        uint8_t on;
+        uint8_t hardwareSwitch;
+    } rows[] = {{true, true, 1, 0}, {false, true, 0, 0}, {true, false, 0, 1}, {false, false, 0, 1}};
+    for (const auto& row : rows) {
+        snapshot.wirelessEnabled = row.enabled;
+        snapshot.wirelessHardwareEnabled = row.hardware;
+        ASSERT_TRUE(query(CMD_RADIO_STATE));
+        EXPECT_EQ(block.data()[0], row.on);
+        EXPECT_EQ(block.data()[1], row.hardwareSwitch);
+    }
+
+    snapshot = Snapshot();
+    EXPECT_TRUE(setU16(CMD_RADIO, 0));
+    EXPECT_EQ(actions, std::vector<nm::Action>{nm::Action::RadioOff});
+    actions.clear();
+    EXPECT_TRUE(setU16(CMD_RADIO, 1));
+    EXPECT_TRUE(actions.empty()) << "already on: nothing to ask";
+    snapshot.wirelessEnabled = false;
+    snapshot.wirelessHardwareEnabled = false;
+    EXPECT_FALSE(setU16(CMD_RADIO, 1)) << "the hardware switch holds it off";
+    EXPECT_TRUE(actions.empty());
+
+    snapshot = Snapshot();
+    snapshot.radioPermission = "no";
+    EXPECT_FALSE(setU16(CMD_RADIO, 0)) << "NetworkManager would refuse this user";
+    EXPECT_TRUE(setU16(CMD_RADIO, 1)) << "already as asked";
+    EXPECT_TRUE(actions.empty());
+    snapshot.radioPermission = "auth";
+    EXPECT_TRUE(setU16(CMD_RADIO, 0));
+    EXPECT_EQ(actions, std::vector<nm::Action>{nm::Action::RadioOff});
+}
+
+TEST_F(NmMappingTest, SetCommandsAreKeptAndOnlyApplyActs)
+{
+    const std::pair<uint32_t, uint16_t driverside::DriverParameters::*> kept[] = {
+        {CMD_FRAG_THRESHOLD, &driverside::DriverParameters::fragThreshold},
+        {CMD_RTS_THRESHOLD, &driverside::DriverParameters::rtsThreshold},
+        {CMD_ATIM_WINDOW, &driverside::DriverParameters::atimWindow},
+        {CMD_BEACON_INTERVAL, &driverside::DriverParameters::beaconInterval},
+        {CMD_DATA_RETRY, &driverside::DriverParameters::dataRetry},
+        {CMD_RTS_RETRY, &driverside::DriverParameters::rtsRetry},
+        {CMD_ANTENNA, &driverside::DriverParameters::antenna},
+        {CMD_PS_LEVEL, &driverside::DriverParameters::psLevel},
+        {CMD_KEY_INFO, &driverside::DriverParameters::keyInfo},
+    };
+    uint16_t value = 1000;
+    for (const auto& [code, field] : kept) {
+        ASSERT_TRUE(setU16(code, ++value));
+        EXPECT_EQ(side.collected.*field, value) << code;
+    }
+    EXPECT_TRUE(actions.empty());
+    const auto described = nm::DescribeDriverSide(side)["collected"]["kept_not_applied"];
+    EXPECT_EQ(described["frag_threshold"], 1001);
+    EXPECT_EQ(described["key_info"], 1009);
+
+    ASSERT_TRUE(setU16(CMD_EXTERNAL_CONFIG, 1));
+    EXPECT_EQ(side.externalConfig, 1);
+    EXPECT_TRUE(actions.empty()) << "1 never drops the connection";
+
+    ASSERT_TRUE(setBytes(CMD_SSID, "Orchard"));
+    EXPECT_EQ(side.applied.ssid, "ANY") << "taken only by CMD_APPLY";
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    EXPECT_EQ(side.applied.ssid, "Orchard");
+    EXPECT_EQ(actions, std::vector<nm::Action>{nm::Action::Apply});
+    EXPECT_FALSE(setBytes(CMD_SSID, std::string(33, 'x'))) << "longer than 32";
+}
+
+TEST_F(NmMappingTest, WepKeyErrorWhileAssociatedWithTheWepConnection)
+{
+    const struct
+    {
+        bool activatedWithWep;
+        uint32_t state;
+        uint32_t reason;
+        bool keyError;
+    } rows[] = {
+        {true, nm::kDeviceNeedAuth, 0, true},
+        {true, nm::kDeviceFailed, nm::kReasonNoSecrets, true},
+        {true, nm::kDeviceFailed, nm::kReasonSupplicantDisconnect, true},
+        {true, nm::kDeviceFailed, nm::kReasonIpConfigUnavailable, true},
+        {true, nm::kDeviceFailed, nm::kReasonSsidNotFound, false},
+        {true, nm::kDeviceConfig, 0, false},
+        {false, nm::kDeviceNeedAuth, 0, false},
+        {false, nm::kDeviceFailed, nm::kReasonNoSecrets, false},
+    };
+    for (const auto& row : rows) {
+        nm::DriverSide fresh;
+        fresh.activatedWithWep = row.activatedWithWep;
+        nm::NoteDeviceState(fresh, row.state, row.reason);
+        EXPECT_EQ(fresh.wepKeyError, row.keyError) << row.state << "/" << row.reason;
+    }
+
+    side.activatedWithWep = true;
+    snapshot.device->state = nm::kDeviceFailed;
+    nm::NoteDeviceState(side, nm::kDeviceFailed, nm::kReasonNoSecrets);
+    ASSERT_TRUE(query(CMD_WEP_KEY_ERROR));
+    EXPECT_EQ(block.data()[0], 1);
+    ASSERT_TRUE(query(CMD_CONNECTION_STATE));
+    EXPECT_EQ(block.u16(0), 15) << "associated, with the key refused: the tray shows the key error";
+
+    nm::NoteDeviceState(side, nm::kDeviceActivated, 0);
+    EXPECT_FALSE(side.wepKeyError);
+    nm::NoteDeviceState(side, nm::kDeviceFailed, nm::kReasonNoSecrets);
+    EXPECT_FALSE(side.wepKeyError) << "a later connection's failure is not this key's";
+    side.wepKeyError = true;
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    EXPECT_FALSE(side.wepKeyError) << "a new apply starts afresh";
+}
+
+TEST_F(NmMappingTest, StatusShowsNoKey)
+{
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY2, "s3cr3"));
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY3, std::string("\x12\x34\x56\x78\x9a", 5)));
+    side.collected.wep2Key = {'w', 'e', 'p', '2', 'k', 'e', 'y'};
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    const std::string shown =
+        nm::DescribeDriverSide(side).dump() +
+        nm::DescribeSnapshot(snapshot).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    for (const char* secret : {"s3cr3", "7333637233", "123456789a", "wep2key"})
+        EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(nm::DescribeDriverSide(side)["applied"]["keys"],
+              (nlohmann::json{"", "<hidden>", "<hidden>", ""}));
+}
+
+driverside::DriverParameters Download(const std::string& ssid)
+{
+    driverside::DriverParameters p;
+    p.ssid = ssid;
+    return p;
+}
+
+TEST(NmConnectionSettings, OpenInfrastructure)
+{
+    const auto settings = nm::MakeConnectionSettings(Download("Orchard"), "ann");
+    const auto json = nm::DescribeSettings(settings);
+    EXPECT_EQ(json["connection"]["id"], "K9172A Orchard");
+    EXPECT_EQ(json["connection"]["type"], "802-11-wireless");
+    EXPECT_EQ(json["connection"]["permissions"], (nlohmann::json{"user:ann"}));
+    EXPECT_EQ(settings.at("802-11-wireless").at("ssid").bytes, Ssid("Orchard"));
+    EXPECT_EQ(json["802-11-wireless"]["mode"], "infrastructure");
+    EXPECT_FALSE(json["802-11-wireless"].contains("channel"));
+    EXPECT_EQ(json["802-11-wireless"]["powersave"], nm::kPowersaveDisable);
+    EXPECT_FALSE(json.contains("802-11-wireless-security"));
+}
+
+TEST(NmConnectionSettings, AdHocWithWepSharedKeyAndPowerSave)
+{
+    auto p = Download(std::string("Mead\xffow", 7));
+    p.networkType = 0;
+    p.channel = 11;
+    p.wepControl = 1;
+    p.authAlgorithm = 1;
+    p.wepKeyId = 2;
+    p.keys[2] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c'};
+    p.psMode = 1;
+    const auto settings = nm::MakeConnectionSettings(p, "ann");
+    const auto& wireless = settings.at("802-11-wireless");
+    EXPECT_EQ(wireless.at("ssid").bytes, Ssid(p.ssid)) << "bytes as they are";
+    EXPECT_EQ(wireless.at("mode").text, "adhoc");
+    EXPECT_EQ(wireless.at("band").text, "bg");
+    EXPECT_EQ(wireless.at("channel").number, 11u);
+    EXPECT_EQ(wireless.at("powersave").number, nm::kPowersaveEnable);
+    const auto& security = settings.at("802-11-wireless-security");
+    EXPECT_EQ(security.at("key-mgmt").text, "none");
+    EXPECT_EQ(security.at("auth-alg").text, "shared");
+    EXPECT_EQ(security.at("wep-tx-keyidx").number, 2u);
+    EXPECT_EQ(security.at("wep-key-type").number, nm::kWepKeyTypeKey);
+    EXPECT_EQ(security.at("wep-key2").text, "30313233343536373839616263")
+        << "104 bits as 26 hexadecimal digits";
+    EXPECT_TRUE(security.at("wep-key2").secret);
+    EXPECT_FALSE(security.count("wep-key0"));
+
+    const std::string shown = nm::DescribeSettings(settings).dump();
+    EXPECT_EQ(shown.find("3031323334"), std::string::npos) << "no key in any output";
+    EXPECT_NE(shown.find("<hidden>"), std::string::npos);
+    EXPECT_EQ(nm::DescribeSettings(settings)["connection"]["id"], "K9172A Mead\xef\xbf\xbdow");
+}
+
+TEST(NmConnectionSettings, OpenAuthenticationWith40BitKey)
+{
+    auto p = Download("Orchard");
+    p.wepControl = 1;
+    p.wepKeyId = 0;
+    p.keys[0] = {0x12, 0x34, 0x56, 0x78, 0x9a};
+    const auto security = nm::MakeConnectionSettings(p, "ann").at("802-11-wireless-security");
+    EXPECT_EQ(security.at("auth-alg").text, "open");
+    EXPECT_EQ(security.at("wep-key0").text, "123456789a");
+}
+
+TEST(NmApplyPlan, WhatApplyAsksOfNetworkManager)
+{
+    NmSnapshot snapshot = Snapshot();
+    snapshot.savedConnections["/s/1"] = {"Castle", "u1", Ssid("Castle"), "wpa-psk"};
+    snapshot.savedConnections["/s/2"] = {"K9172A Orchard", "u2", Ssid("Orchard"), ""};
+    auto wep = Download("Castle");
+    wep.wepControl = 1;
+    const struct
+    {
+        const char* name;
+        driverside::DriverParameters download;
+        nm::ApplyKind kind;
+        std::string connection;
+        std::string accessPoint;
+    } rows[] = {
+        {"any network", Download("ANY"), nm::ApplyKind::Nothing, "", "/"},
+        {"no network", Download(""), nm::ApplyKind::Nothing, "", "/"},
+        {"own connection again", Download("Orchard"), nm::ApplyKind::Update, "/s/2", kOpenAp},
+        {"first time", Download("Meadow"), nm::ApplyKind::Create, "", "/"},
+        {"open profile, saved WPA connection", Download("Castle"), nm::ApplyKind::ActivateSaved, "/s/1",
+         kWpaAp},
+        {"WEP profile for the WPA network", wep, nm::ApplyKind::Create, "", kWpaAp},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto plan = nm::PlanApply(row.download, snapshot, "ann");
+        EXPECT_EQ(plan.kind, row.kind);
+        EXPECT_EQ(plan.connection, row.connection);
+        EXPECT_EQ(plan.accessPoint, row.accessPoint);
+    }
+
+    snapshot.savedConnections.erase("/s/1");
+    const auto refused = nm::PlanApply(Download("Castle"), snapshot, "ann");
+    EXPECT_EQ(refused.kind, nm::ApplyKind::Refuse) << "an open profile for a WPA network does not join";
+    EXPECT_TRUE(refused.settings.empty());
+}
+
+} // namespace
