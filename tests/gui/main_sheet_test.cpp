@@ -270,13 +270,18 @@ private slots:
         NotifyIcon::SetAvailableOverride(false);
         CK9172uiDlg sheet(kCaption, 's', "k9172ui");
         std::atomic<platform::InstanceAnswer> shown{platform::InstanceAnswer::NoAnswer};
+        std::atomic<bool> answered{false};
         testing_support::RunModal(sheet, [&] {
             sheet.OnCommand(IDOK, BN_CLICKED);
             QVERIFY(sheet.IsMinimized());
-            std::thread show(
-                [&] { shown = platform::SendToInstance("k9172ui", platform::InstanceRequest::Show); });
-            QTRY_VERIFY(!sheet.IsMinimized());
+            std::thread show([&] {
+                shown = platform::SendToInstance("k9172ui", platform::InstanceRequest::Show);
+                answered = true;
+            });
+            // The answer comes from this thread's event loop: joining before it came would wait for ever.
+            QTRY_VERIFY(answered.load());
             show.join();
+            QVERIFY(!sheet.IsMinimized());
             QVERIFY(sheet.IsWindowVisible());
         });
         NotifyIcon::SetAvailableOverride(true);
@@ -288,12 +293,16 @@ private slots:
         fixture = std::make_unique<SheetFixture>(false);
         CK9172uiDlg sheet(kCaption, 'i', "k9172ui");
         std::atomic<platform::InstanceAnswer> shown{platform::InstanceAnswer::NoAnswer};
+        std::atomic<bool> answered{false};
         const int result = testing_support::RunModal(sheet, [&] {
             sheet.ShowWindow(false);
-            std::thread show(
-                [&] { shown = platform::SendToInstance("k9172ui", platform::InstanceRequest::Show); });
-            QTRY_VERIFY(sheet.IsWindowVisible());
+            std::thread show([&] {
+                shown = platform::SendToInstance("k9172ui", platform::InstanceRequest::Show);
+                answered = true;
+            });
+            QTRY_VERIFY(answered.load());
             show.join();
+            QVERIFY(sheet.IsWindowVisible());
             std::thread close([] { platform::SendToInstance("k9172ui", platform::InstanceRequest::Close); });
             QTRY_VERIFY(!sheet.isRunning());
             close.join();
