@@ -289,6 +289,8 @@ void CK9172uiDlg::DecodeStatus(int mode)
             }
         }
     }
+    page.RecordSample(mode == 2 && AdapterHandle() != platform::kInvalidDevice &&
+                      m_state.connectionState == kConnected);
     if (page.isCreated())
         page.SendMessage(WM_PAGE_REFRESH);
 }

@@ -1,0 +1,263 @@
+#include "framework/graph.h"
+
+#include "framework/window.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace framework {
+namespace {
+
+constexpr int kMargin = 4;
+constexpr int kSwatchWidth = 18;
+constexpr int64_t kMinuteMs = 60000;
+
+// Lines after the first keep a colour of their own and a dash pattern, so that they differ without colour.
+QPen LinePen(const QWidget& graph, int line)
+{
+    if (!graph.isEnabled())
+        return QPen(graph.palette().color(QPalette::Disabled, QPalette::Text), 2,
+                    line == 0 ? Qt::SolidLine : Qt::DashLine);
+    static const QColor kColours[] = {QColor(0xd9, 0x6c, 0x00), QColor(0x2e, 0x8b, 0x57),
+                                      QColor(0x8e, 0x44, 0xad)};
+    const QColor colour = line == 0 ? graph.palette().color(QPalette::Highlight)
+                                    : kColours[static_cast<size_t>(line - 1) % std::size(kColours)];
+    return QPen(colour, 2, line == 0 ? Qt::SolidLine : Qt::DashLine);
+}
+
+class GraphAccessible final : public QAccessibleWidget
+{
+public:
+    explicit GraphAccessible(Graph* graph) : QAccessibleWidget(graph, QAccessible::Chart) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description || t == QAccessible::Value)
+            return static_cast<const Graph*>(widget())->summaryText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* GraphAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* graph = qobject_cast<Graph*>(object))
+        return new GraphAccessible(graph);
+    return nullptr;
+}
+
+} // namespace
+
+Graph::Graph(QWidget* parent) : QWidget(parent), m_refresh(new QTimer(this))
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(GraphAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    // The graph fills its whole area itself: a repaint touches nothing beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_refresh->setInterval(kRefreshMs);
+    connect(m_refresh, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+Graph::~Graph() = default;
+
+void Graph::setup(const GraphSetup& setup)
+{
+    m_setup = setup;
+    m_background = QPixmap();
+    update();
+}
+
+QSize Graph::sizeHint() const
+{
+    return {320, fontMetrics().height() * 8};
+}
+
+QSize Graph::minimumSizeHint() const
+{
+    return {160, fontMetrics().height() * 5};
+}
+
+void Graph::showEvent(QShowEvent* event)
+{
+    m_refresh->start();
+    QWidget::showEvent(event);
+}
+
+void Graph::hideEvent(QHideEvent* event)
+{
+    m_refresh->stop();
+    QWidget::hideEvent(event);
+}
+
+void Graph::resizeEvent(QResizeEvent* event)
+{
+    m_background = QPixmap();
+    QWidget::resizeEvent(event);
+}
+
+void Graph::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        m_background = QPixmap();
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+QRect Graph::plotArea() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int scaleWidth = metrics.horizontalAdvance(QString::number(m_setup.high) + m_setup.unit);
+    const int legendHeight = metrics.height() + kMargin;
+    return QRect(QPoint(kMargin + scaleWidth + kMargin, kMargin + legendHeight + metrics.height() / 2),
+                 QPoint(width() - 1 - kMargin, height() - 1 - kMargin - metrics.height() / 2));
+}
+
+void Graph::drawBackground()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_background = QPixmap(size() * ratio);
+    m_background.setDevicePixelRatio(ratio);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    m_background.fill(palette().color(group, QPalette::Base));
+    QPainter painter(&m_background);
+    painter.setFont(font());
+    const QRect plot = plotArea();
+    const QFontMetrics metrics = fontMetrics();
+    if (plot.width() < 2 || plot.height() < 2)
+        return;
+
+    const QColor text = palette().color(group, QPalette::Text);
+    const QColor grid = palette().color(group, QPalette::Mid);
+    // Four bands of values, with the scale at their edges.
+    painter.setPen(QPen(grid, 0, Qt::DotLine));
+    const int range = std::max(1, m_setup.high - m_setup.low);
+    for (int band = 0; band <= 4; ++band) {
+        const int y = plot.bottom() - band * plot.height() / 4;
+        painter.drawLine(plot.left(), y, plot.right(), y);
+        if (band % 2 == 0) {
+            painter.setPen(text);
+            const QString value = QString::number(m_setup.low + band * range / 4) + m_setup.unit;
+            painter.drawText(QRect(kMargin, y - metrics.height() / 2, plot.left() - 2 * kMargin, metrics.height()),
+                             Qt::AlignRight | Qt::AlignVCenter, value);
+            painter.setPen(QPen(grid, 0, Qt::DotLine));
+        }
+    }
+    // One mark a minute back from the right edge, the present.
+    const int64_t step = m_setup.spanMs > kMinuteMs ? kMinuteMs : std::max<int64_t>(1, m_setup.spanMs / 4);
+    for (int64_t back = step; back < m_setup.spanMs; back += step) {
+        const int x = plot.right() - static_cast<int>(back * plot.width() / m_setup.spanMs);
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+    }
+    painter.setPen(QPen(text, 0));
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+
+    // The legend, above the plot: a piece of each line before its name.
+    int x = plot.left();
+    const int y = kMargin + metrics.height() / 2;
+    for (int line = 0; line < m_setup.lines.size(); ++line) {
+        painter.setPen(LinePen(*this, line));
+        painter.drawLine(x, y, x + kSwatchWidth, y);
+        x += kSwatchWidth + kMargin;
+        painter.setPen(text);
+        const QString& name = m_setup.lines[line];
+        painter.drawText(QRect(x, kMargin, metrics.horizontalAdvance(name) + 1, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += metrics.horizontalAdvance(name) + 3 * kMargin;
+    }
+}
+
+void Graph::paintEvent(QPaintEvent*)
+{
+    if (m_background.isNull() || m_background.size() != size() * devicePixelRatioF())
+        drawBackground();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    const QRect plot = plotArea();
+    if (m_setup.model && plot.width() >= 2 && plot.height() >= 2)
+        drawLines(painter, plot);
+}
+
+void Graph::drawLines(QPainter& painter, const QRect& plot) const
+{
+    const int64_t now = m_setup.model->now();
+    const std::vector<GraphSample> samples = m_setup.model->samples(now);
+    const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
+    const int range = std::max(1, m_setup.high - m_setup.low);
+    painter.setClipRect(plot.adjusted(1, 1, -1, -1));
+    QPolygon run;
+    const auto flush = [&painter, &run] {
+        if (run.size() == 1)
+            painter.drawPoint(run.front());
+        else if (run.size() > 1)
+            painter.drawPolyline(run);
+        run.clear();
+    };
+    for (int line = 0; line < m_setup.lines.size(); ++line) {
+        painter.setPen(LinePen(*this, line));
+        std::optional<int64_t> previous;
+        for (const GraphSample& sample : samples) {
+            const auto index = static_cast<size_t>(line);
+            if (sample.values.size() <= index || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
+                flush();
+                previous.reset();
+            }
+            if (sample.values.size() <= index)
+                continue;
+            const int value = std::clamp(sample.values[index], m_setup.low, m_setup.high);
+            const int x = plot.right() - static_cast<int>((now - sample.timeMs) * plot.width() / span);
+            const int y = plot.bottom() - (value - m_setup.low) * plot.height() / range;
+            run << QPoint(x, y);
+            previous = sample.timeMs;
+        }
+        flush();
+    }
+}
+
+QString Graph::summaryText() const
+{
+    if (!m_setup.model)
+        return {};
+    const int64_t now = m_setup.model->now();
+    QStringList parts;
+    for (int line = 0; line < m_setup.lines.size(); ++line) {
+        const std::optional<GraphSummary> summary = m_setup.model->summary(line, now);
+        const QString& name = m_setup.lines[line];
+        if (!summary) {
+            parts << QStringLiteral("%1: no values").arg(name);
+            continue;
+        }
+        const QString current = summary->current ? QString::number(*summary->current) + m_setup.unit
+                                                  : QStringLiteral("none");
+        parts << QStringLiteral("%1: now %2, lowest %3%5, highest %4%5")
+                     .arg(name, current, QString::number(summary->lowest), QString::number(summary->highest),
+                          m_setup.unit);
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+// The window base's graphs.
+void Window::setupGraph(int id, const GraphSetup& setup)
+{
+    if (auto* graph = qobject_cast<Graph*>(item(id)))
+        graph->setup(setup);
+    else
+        unsupported(id, "setupGraph");
+}
+
+} // namespace framework

@@ -1,0 +1,76 @@
+// Which tray-state changes are told to the user: none for the state found at start-up, at most one per
+// change, "not connected" only after a connection, and the name of the network concerned.
+
+#include "driver/connection_notices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using driver::ConnectionNotices;
+using driver::NoticeKind;
+using driver::TrayState;
+
+constexpr TrayState C = TrayState::Connected;
+constexpr TrayState N = TrayState::NotConnected;
+constexpr TrayState A = TrayState::NoAdapter;
+constexpr TrayState W = TrayState::WepKeyError;
+constexpr TrayState None = TrayState::None;
+
+struct Step
+{
+    TrayState applied;
+    const char* name;
+    TrayState startState;
+    // What is told: "" for nothing, else the kind's letter and the network's name ("C:Orchard").
+    const char* told;
+};
+
+std::string Told(const std::optional<driver::ConnectionNotice>& notice)
+{
+    if (!notice)
+        return "";
+    const char* kinds[] = {"C:", "D:", "W:", "R:"};
+    return kinds[static_cast<int>(notice->kind)] + notice->networkName;
+}
+
+TEST(ConnectionNoticesTest, OnePerChangeAndNoneAtStartUp)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"started connected: the sheet's first state, then the connection found at start-up",
+         {{N, "", None, ""}, {C, "Orchard", C, ""}, {C, "Orchard", C, ""}}},
+        {"started connected, then the link drops and returns",
+         {{N, "", None, ""}, {C, "Orchard", C, ""}, {N, "Orchard", C, "D:Orchard"}, {C, "Orchard", C, "C:Orchard"}}},
+        {"started without a link: no word until it connects",
+         {{N, "", None, ""}, {C, "Millhouse", N, "C:Millhouse"}}},
+        {"started without an adapter, then it is plugged in and connects",
+         {{N, "", None, ""}, {A, "", A, ""}, {N, "", A, ""}, {C, "Orchard", A, "C:Orchard"}}},
+        {"the adapter removed while connected, and while not connected",
+         {{C, "Orchard", C, ""}, {A, "Orchard", C, "R:Orchard"}, {N, "Orchard", C, ""}, {A, "Orchard", C, "R:"}}},
+        {"the key refused, then accepted",
+         {{C, "Millhouse", C, ""}, {W, "Millhouse", C, "W:Millhouse"}, {W, "Millhouse", C, ""},
+          {C, "Millhouse", C, "C:Millhouse"}}},
+        {"the link lost from the key error state",
+         {{W, "Millhouse", W, ""}, {N, "Millhouse", W, "D:Millhouse"}, {N, "Millhouse", W, ""}}},
+        {"another network joined while connected",
+         {{C, "Orchard", C, ""}, {C, "Millhouse", C, "C:Millhouse"}, {C, "Millhouse", C, ""}}},
+    };
+    for (const auto& row : rows) {
+        ConnectionNotices notices;
+        int index = 0;
+        for (const Step& step : row.steps) {
+            EXPECT_EQ(Told(notices.Applied(step.applied, step.name, step.startState)), step.told)
+                << row.what << ", step " << index;
+            ++index;
+        }
+    }
+}
+
+} // namespace
