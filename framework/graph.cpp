@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 namespace framework {
 namespace {
@@ -153,8 +154,9 @@ void Graph::drawBackground()
         if (band % 2 == 0) {
             painter.setPen(text);
             const QString value = QString::number(m_setup.low + band * range / 4) + m_setup.unit;
-            painter.drawText(QRect(kMargin, y - metrics.height() / 2, plot.left() - 2 * kMargin, metrics.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, value);
+            painter.drawText(
+                QRect(kMargin, y - metrics.height() / 2, plot.left() - 2 * kMargin, metrics.height()),
+                Qt::AlignRight | Qt::AlignVCenter, value);
             painter.setPen(QPen(grid, 0, Qt::DotLine));
         }
     }
@@ -213,7 +215,8 @@ void Graph::drawLines(QPainter& painter, const QRect& plot) const
         std::optional<int64_t> previous;
         for (const GraphSample& sample : samples) {
             const auto index = static_cast<size_t>(line);
-            if (sample.values.size() <= index || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
+            if (sample.values.size() <= index ||
+                (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
                 flush();
                 previous.reset();
             }
@@ -242,8 +245,8 @@ QString Graph::summaryText() const
             parts << QStringLiteral("%1: no values").arg(name);
             continue;
         }
-        const QString current = summary->current ? QString::number(*summary->current) + m_setup.unit
-                                                  : QStringLiteral("none");
+        const QString current =
+            summary->current ? QString::number(*summary->current) + m_setup.unit : QStringLiteral("none");
         parts << QStringLiteral("%1: now %2, lowest %3%5, highest %4%5")
                      .arg(name, current, QString::number(summary->lowest), QString::number(summary->highest),
                           m_setup.unit);

@@ -21,7 +21,8 @@ const char* StringTable(int id)
         {IDS_NOTICE_DISCONNECTED, "Disconnected from %1"},
         {IDS_NOTICE_DISCONNECTED_BODY, "The wireless adapter lost the connection."},
         {IDS_NOTICE_WEP_KEY_ERROR, "WEP key error on %1"},
-        {IDS_NOTICE_WEP_KEY_ERROR_BODY, "The network refused the WEP key: check the keys of the active profile."},
+        {IDS_NOTICE_WEP_KEY_ERROR_BODY,
+         "The network refused the WEP key: check the keys of the active profile."},
         {IDS_NOTICE_REMOVED_BODY, "The wireless adapter was removed."},
     }};
     for (const auto& [key, text] : kStrings) {

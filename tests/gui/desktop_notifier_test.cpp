@@ -80,7 +80,8 @@ private slots:
         notifier.show({QStringLiteral("Disconnected from Orchard"), QStringLiteral("Lost."),
                        QStringLiteral("network.disconnected")});
         QTRY_VERIFY(logged().contains(QStringLiteral("Disconnected from Orchard")));
-        QVERIFY2(logged().contains(QStringLiteral("Notify \"k9172ui\" 1 \"k9172ui\" \"Disconnected from Orchard\"")),
+        QVERIFY2(logged().contains(
+                     QStringLiteral("Notify \"k9172ui\" 1 \"k9172ui\" \"Disconnected from Orchard\"")),
                  qPrintable(logged()));
         QCOMPARE(balloons, QStringList());
     }
@@ -131,7 +132,9 @@ private:
 
     gui::DesktopNotifier::Balloon balloon()
     {
-        return [this](const QString& title, const QString& text) { balloons << title + QLatin1Char('|') + text; };
+        return [this](const QString& title, const QString& text) {
+            balloons << title + QLatin1Char('|') + text;
+        };
     }
 
     std::unique_ptr<QTemporaryDir> log;

@@ -59,8 +59,8 @@ private slots:
 
         // The key refused: the record must have WEP on for the adapter's key error to count.
         auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
-        hive.setValue(std::string(sim::kClassRoot) + sim::DriverKeyName(), "WepControl", platform::RegType::Sz,
-                      "1", 1);
+        hive.setValue(std::string(sim::kClassRoot) + sim::DriverKeyName(), "WepControl",
+                      platform::RegType::Sz, "1", 1);
         sheet->LoadDriverParameters();
         QCOMPARE(Sim({"set", "wep-key-error", "1"}).exitCode, 0);
         tick(6);
@@ -101,7 +101,8 @@ private slots:
         QStringList items;
         for (const res::MenuItem& item : shownMenu.items)
             items << QString::fromUtf8(item.text);
-        QCOMPARE(items, (QStringList{"open window", "always on top", "Notify on connection changes", "", "exit"}));
+        QCOMPARE(items,
+                 (QStringList{"open window", "always on top", "Notify on connection changes", "", "exit"}));
         QCOMPARE(shownMenu.items[2].command, res::ID_NOTIFY_CHANGES);
         QCOMPARE(menuChecks, std::set<int>{2});
 

@@ -112,7 +112,7 @@ TEST(SignalHistoryTest, LowestHighestAndCurrentOverTheWindow)
 TEST(SignalHistoryTest, ExtremesThatLeftTheWindowNoLongerCount)
 {
     SignalHistory history;
-    history.add(0, 5, 10);     // the walk past the thick wall
+    history.add(0, 5, 10); // the walk past the thick wall
     history.add(60000, 80, 97);
     history.add(120000, 70, 96);
     const auto early = history.range(SignalLine::LinkQuality, 120000);
