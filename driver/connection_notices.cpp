@@ -1,5 +1,7 @@
 #include "driver/connection_notices.h"
 
+#include <utility>
+
 namespace driver {
 namespace {
 
@@ -18,34 +20,46 @@ std::optional<ConnectionNotice> ConnectionNotices::Applied(TrayState state, cons
         return std::nullopt;
     if (!m_started) {
         m_started = true;
-        m_last = startState;
-        m_lastName = networkName;
+        m_told = startState;
+        m_toldName = networkName;
     }
-    const TrayState last = m_last;
-    const std::string lastName = m_lastName;
-    m_last = state;
-    m_lastName = networkName;
+    m_lossPending = false;
+    if (state == TrayState::NotConnected) {
+        // Told at the next decoding, if the link is still missing then.
+        m_lossPending = Linked(m_told);
+        if (!m_lossPending)
+            m_told = state;
+        return std::nullopt;
+    }
+    const TrayState told = std::exchange(m_told, state);
+    const std::string toldName = std::exchange(m_toldName, networkName);
     switch (state) {
     case TrayState::Connected:
-        if (last == TrayState::Connected && lastName == networkName)
+        if (told == TrayState::Connected && toldName == networkName)
             return std::nullopt;
         return ConnectionNotice{NoticeKind::Connected, networkName};
-    case TrayState::NotConnected:
-        if (!Linked(last))
-            return std::nullopt;
-        return ConnectionNotice{NoticeKind::Disconnected, lastName};
     case TrayState::WepKeyError:
-        if (last == TrayState::WepKeyError)
+        if (told == TrayState::WepKeyError)
             return std::nullopt;
         return ConnectionNotice{NoticeKind::WepKeyError, networkName};
     case TrayState::NoAdapter:
-        if (last == TrayState::NoAdapter)
+        if (told == TrayState::NoAdapter)
             return std::nullopt;
-        return ConnectionNotice{NoticeKind::AdapterRemoved, Linked(last) ? lastName : std::string()};
+        return ConnectionNotice{NoticeKind::AdapterRemoved, Linked(told) ? toldName : std::string()};
+    case TrayState::NotConnected:
     case TrayState::None:
         break;
     }
     return std::nullopt;
+}
+
+std::optional<ConnectionNotice> ConnectionNotices::Decoded(bool linked)
+{
+    if (!m_lossPending || linked)
+        return std::nullopt;
+    m_lossPending = false;
+    m_told = TrayState::NotConnected;
+    return ConnectionNotice{NoticeKind::Disconnected, m_toldName};
 }
 
 } // namespace driver

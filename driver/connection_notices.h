@@ -1,6 +1,8 @@
 #pragma once
 // When a change of the tray state is worth a word to the user: connected, the connection lost, the WEP key
 // refused, the adapter removed. At most one notice per change, and none for the state found at start-up.
+// A lost link is told only when the next decoding still finds no link: applying a profile makes the adapter
+// join again, and the moment without a link that this causes is no change worth telling.
 
 #include "driver/poll_decisions.h"
 
@@ -31,11 +33,15 @@ public:
     // its first tick (None before that tick): it is what the user starts from, so it is no change.
     std::optional<ConnectionNotice> Applied(TrayState state, const std::string& networkName,
                                             TrayState startState);
+    // The status was decoded, with or without a link: a lost link still missing is told now.
+    std::optional<ConnectionNotice> Decoded(bool linked);
 
 private:
     bool m_started = false;
-    TrayState m_last = TrayState::None;
-    std::string m_lastName;
+    // What the user was last told (or started from), and the network it named.
+    TrayState m_told = TrayState::None;
+    std::string m_toldName;
+    bool m_lossPending = false;
 };
 
 } // namespace driver

@@ -87,6 +87,7 @@ private:
     void toggleAlwaysOnTop(bool showFirst);
     // A word to the user on a change of the tray state worth one (tray_notices.cpp).
     void noticeTrayChange(driver::TrayState state);
+    void noticeDecoding(bool linked);
     void toggleNotices();
     void serveInstance();
     void showStoreNotices();

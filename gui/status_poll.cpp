@@ -289,8 +289,10 @@ void CK9172uiDlg::DecodeStatus(int mode)
             }
         }
     }
-    page.RecordSample(mode == 2 && AdapterHandle() != platform::kInvalidDevice &&
-                      m_state.connectionState == kConnected);
+    const bool linked =
+        mode == 2 && AdapterHandle() != platform::kInvalidDevice && m_state.connectionState == kConnected;
+    page.RecordSample(linked);
+    noticeDecoding(linked);
     if (page.isCreated())
         page.SendMessage(WM_PAGE_REFRESH);
 }

@@ -62,3 +62,10 @@ void CK9172uiDlg::noticeTrayChange(driver::TrayState state)
     if (notice && NoticesOn())
         m_notifier.show(NoticeFor(*notice));
 }
+
+void CK9172uiDlg::noticeDecoding(bool linked)
+{
+    const auto notice = m_notices.Decoded(linked);
+    if (notice && NoticesOn())
+        m_notifier.show(NoticeFor(*notice));
+}

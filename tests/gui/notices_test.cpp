@@ -82,8 +82,7 @@ private slots:
         sheet = &fixture->MakeSheet();
         tick(4);
         QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
-        QCOMPARE(Sim({"set", "connection-state", "15"}).exitCode, 0);
-        tick(4);
+        joinAgain();
         QCOMPARE(sheet->state().trayState, TrayState::Connected);
         QCOMPARE(summaries(), QStringList{"Connected to Orchard"});
         QCOMPARE(fixture->notices.last().category, QStringLiteral("network.connected"));
@@ -131,9 +130,9 @@ private slots:
         sheet->OnTrayNotify(framework::WM_RBUTTONDOWN);
         QVERIFY(sheet->NoticesOn());
         tick(4);
+        QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
         QCOMPARE(summaries(), QStringList());
-        QCOMPARE(Sim({"set", "connection-state", "15"}).exitCode, 0);
-        tick(6);
+        joinAgain();
         QCOMPARE(summaries(), QStringList{"Connected to Orchard"});
         sheet = &fixture->RestartSheet();
         QVERIFY(sheet->NoticesOn());
@@ -148,6 +147,15 @@ private:
         return texts;
     }
     void tick(int count = 1) { fixture->Tick(count); }
+    // The link returns to a sheet that has not seen the network's name yet: it applies the active profile
+    // first (the return handling), and the adapter joins again.
+    void joinAgain()
+    {
+        QCOMPARE(Sim({"set", "connection-state", "15"}).exitCode, 0);
+        tick(3);
+        QVERIFY(WaitForSimState(15));
+        tick(4);
+    }
 
     std::unique_ptr<testing_support::SheetFixture> fixture;
     CK9172uiDlg* sheet = nullptr;

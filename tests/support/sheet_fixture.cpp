@@ -54,6 +54,8 @@ CK9172uiDlg& SheetFixture::MakeSheet(char signal)
 
 CK9172uiDlg& SheetFixture::RestartSheet(char signal)
 {
+    // As at the end of the modal run: the driver is told, the adapter handle closed.
+    m_sheet->OnDestroy();
     m_sheet.reset();
     return MakeSheet(signal);
 }

@@ -1,5 +1,6 @@
 // Which tray-state changes are told to the user: none for the state found at start-up, at most one per
-// change, "not connected" only after a connection, and the name of the network concerned.
+// change, "not connected" only after a connection and only when the next decoding still finds no link, and
+// the name of the network concerned.
 
 #include "driver/connection_notices.h"
 
@@ -11,7 +12,6 @@
 namespace {
 
 using driver::ConnectionNotices;
-using driver::NoticeKind;
 using driver::TrayState;
 
 constexpr TrayState C = TrayState::Connected;
@@ -19,6 +19,10 @@ constexpr TrayState N = TrayState::NotConnected;
 constexpr TrayState A = TrayState::NoAdapter;
 constexpr TrayState W = TrayState::WepKeyError;
 constexpr TrayState None = TrayState::None;
+
+// A decoding, with or without a link, between the states applied.
+constexpr TrayState kDecodedLinked = static_cast<TrayState>(101);
+constexpr TrayState kDecodedNoLink = static_cast<TrayState>(102);
 
 struct Step
 {
@@ -39,26 +43,40 @@ std::string Told(const std::optional<driver::ConnectionNotice>& notice)
 
 TEST(ConnectionNoticesTest, OnePerChangeAndNoneAtStartUp)
 {
+    const Step noLink{kDecodedNoLink, "", None, ""};
+    const Step link{kDecodedLinked, "", None, ""};
     const struct
     {
         const char* what;
         std::vector<Step> steps;
     } rows[] = {
-        {"started connected: the sheet's first state, then the connection found at start-up",
-         {{N, "", None, ""}, {C, "Orchard", C, ""}, {C, "Orchard", C, ""}}},
-        {"started connected, then the link drops and returns",
+        {"started connected: the sheet's first state, the connection found at start-up, and the moment "
+         "without a link while the adapter joins again with the active profile",
          {{N, "", None, ""},
           {C, "Orchard", C, ""},
-          {N, "Orchard", C, "D:Orchard"},
+          noLink,
+          {N, "Orchard", C, ""},
+          link,
+          {C, "Orchard", C, ""},
+          link}},
+        {"started connected, then the link drops for good and returns",
+         {{C, "Orchard", C, ""},
+          noLink,
+          {N, "Orchard", C, ""},
+          {kDecodedNoLink, "", None, "D:Orchard"},
+          noLink,
+          link,
           {C, "Orchard", C, "C:Orchard"}}},
         {"started without a link: no word until it connects",
-         {{N, "", None, ""}, {C, "Millhouse", N, "C:Millhouse"}}},
+         {{N, "", None, ""}, noLink, noLink, {C, "Millhouse", N, "C:Millhouse"}}},
         {"started without an adapter, then it is plugged in and connects",
-         {{N, "", None, ""}, {A, "", A, ""}, {N, "", A, ""}, {C, "Orchard", A, "C:Orchard"}}},
-        {"the adapter removed while connected, and while not connected",
+         {{N, "", None, ""}, {A, "", A, ""}, {N, "", A, ""}, noLink, noLink, {C, "Orchard", A, "C:Orchard"}}},
+        {"the adapter removed while connected, even just after the link dropped, and while not connected",
          {{C, "Orchard", C, ""},
+          {N, "Orchard", C, ""},
           {A, "Orchard", C, "R:Orchard"},
           {N, "Orchard", C, ""},
+          noLink,
           {A, "Orchard", C, "R:"}}},
         {"the key refused, then accepted",
          {{C, "Millhouse", C, ""},
@@ -66,7 +84,10 @@ TEST(ConnectionNoticesTest, OnePerChangeAndNoneAtStartUp)
           {W, "Millhouse", C, ""},
           {C, "Millhouse", C, "C:Millhouse"}}},
         {"the link lost from the key error state",
-         {{W, "Millhouse", W, ""}, {N, "Millhouse", W, "D:Millhouse"}, {N, "Millhouse", W, ""}}},
+         {{W, "Millhouse", W, ""},
+          {N, "Millhouse", W, ""},
+          {kDecodedNoLink, "", None, "D:Millhouse"},
+          noLink}},
         {"another network joined while connected",
          {{C, "Orchard", C, ""}, {C, "Millhouse", C, "C:Millhouse"}, {C, "Millhouse", C, ""}}},
     };
@@ -74,8 +95,12 @@ TEST(ConnectionNoticesTest, OnePerChangeAndNoneAtStartUp)
         ConnectionNotices notices;
         int index = 0;
         for (const Step& step : row.steps) {
-            EXPECT_EQ(Told(notices.Applied(step.applied, step.name, step.startState)), step.told)
-                << row.what << ", step " << index;
+            std::optional<driver::ConnectionNotice> notice;
+            if (step.applied == kDecodedLinked || step.applied == kDecodedNoLink)
+                notice = notices.Decoded(step.applied == kDecodedLinked);
+            else
+                notice = notices.Applied(step.applied, step.name, step.startState);
+            EXPECT_EQ(Told(notice), step.told) << row.what << ", step " << index;
             ++index;
         }
     }
