@@ -14,6 +14,8 @@ namespace framework {
 namespace {
 
 constexpr int kMargin = 4;
+// Room inside the frame above the highest and below the lowest value, so that a line there stays visible.
+constexpr int kHeadroom = 3;
 constexpr int kSwatchWidth = 18;
 constexpr int64_t kMinuteMs = 60000;
 
@@ -164,10 +166,10 @@ void Graph::drawBackground()
     const int64_t step = m_setup.spanMs > kMinuteMs ? kMinuteMs : std::max<int64_t>(1, m_setup.spanMs / 4);
     for (int64_t back = step; back < m_setup.spanMs; back += step) {
         const int x = plot.right() - static_cast<int>(back * plot.width() / m_setup.spanMs);
-        painter.drawLine(x, plot.top(), x, plot.bottom());
+        painter.drawLine(x, plot.top() - kHeadroom, x, plot.bottom() + kHeadroom);
     }
     painter.setPen(QPen(text, 0));
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    painter.drawRect(plot.adjusted(-1, -kHeadroom, 0, kHeadroom - 1));
 
     // The legend, above the plot: a piece of each line before its name.
     int x = plot.left();
@@ -201,7 +203,7 @@ void Graph::drawLines(QPainter& painter, const QRect& plot) const
     const std::vector<GraphSample> samples = m_setup.model->samples(now);
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
     const int range = std::max(1, m_setup.high - m_setup.low);
-    painter.setClipRect(plot.adjusted(1, 1, -1, -1));
+    painter.setClipRect(plot.adjusted(0, 1 - kHeadroom, -1, kHeadroom - 2));
     QPolygon run;
     const auto flush = [&painter, &run] {
         if (run.size() == 1)
