@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -20,16 +21,17 @@ constexpr int kSwatchWidth = 18;
 constexpr int64_t kMinuteMs = 60000;
 
 // Lines after the first keep a colour of their own and a dash pattern, so that they differ without colour.
+// Cosmetic one-pixel pens take the painter's fast path; a line is drawn twice, a pixel apart, to be seen.
 QPen LinePen(const QWidget& graph, int line)
 {
     if (!graph.isEnabled())
-        return QPen(graph.palette().color(QPalette::Disabled, QPalette::Text), 2,
+        return QPen(graph.palette().color(QPalette::Disabled, QPalette::Text), 0,
                     line == 0 ? Qt::SolidLine : Qt::DashLine);
     static const QColor kColours[] = {QColor(0xd9, 0x6c, 0x00), QColor(0x2e, 0x8b, 0x57),
                                       QColor(0x8e, 0x44, 0xad)};
     const QColor colour = line == 0 ? graph.palette().color(QPalette::Highlight)
                                     : kColours[static_cast<size_t>(line - 1) % std::size(kColours)];
-    return QPen(colour, 2, line == 0 ? Qt::SolidLine : Qt::DashLine);
+    return QPen(colour, 0, line == 0 ? Qt::SolidLine : Qt::DashLine);
 }
 
 class GraphAccessible final : public QAccessibleWidget
@@ -66,7 +68,7 @@ Graph::Graph(QWidget* parent) : QWidget(parent), m_refresh(new QTimer(this))
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_refresh->setInterval(kRefreshMs);
-    connect(m_refresh, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(m_refresh, &QTimer::timeout, this, &Graph::refreshLines);
 }
 
 Graph::~Graph() = default;
@@ -75,6 +77,7 @@ void Graph::setup(const GraphSetup& setup)
 {
     m_setup = setup;
     m_background = QPixmap();
+    placePlot();
     update();
 }
 
@@ -86,6 +89,20 @@ QSize Graph::sizeHint() const
 QSize Graph::minimumSizeHint() const
 {
     return {160, fontMetrics().height() * 5};
+}
+
+// Time moves the lines only: the legend and the scale stay as they are.
+void Graph::refreshLines()
+{
+    update(m_plot.adjusted(-1, -kHeadroom, 1, kHeadroom));
+}
+
+void Graph::samplesAdded()
+{
+    if (!isVisible())
+        return;
+    refreshLines();
+    m_refresh->start();
 }
 
 void Graph::showEvent(QShowEvent* event)
@@ -103,6 +120,7 @@ void Graph::hideEvent(QHideEvent* event)
 void Graph::resizeEvent(QResizeEvent* event)
 {
     m_background = QPixmap();
+    placePlot();
     QWidget::resizeEvent(event);
 }
 
@@ -122,13 +140,13 @@ void Graph::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-QRect Graph::plotArea() const
+void Graph::placePlot()
 {
     const QFontMetrics metrics = fontMetrics();
     const int scaleWidth = metrics.horizontalAdvance(QString::number(m_setup.high) + m_setup.unit);
     const int legendHeight = metrics.height() + kMargin;
-    return QRect(QPoint(kMargin + scaleWidth + kMargin, kMargin + legendHeight + metrics.height() / 2),
-                 QPoint(width() - 1 - kMargin, height() - 1 - kMargin - metrics.height() / 2));
+    m_plot = QRect(QPoint(kMargin + scaleWidth + kMargin, kMargin + legendHeight + metrics.height() / 2),
+                   QPoint(width() - 1 - kMargin, height() - 1 - kMargin - metrics.height() / 2));
 }
 
 void Graph::drawBackground()
@@ -140,6 +158,7 @@ void Graph::drawBackground()
     m_background.fill(palette().color(group, QPalette::Base));
     QPainter painter(&m_background);
     painter.setFont(font());
+    placePlot();
     const QRect plot = plotArea();
     const QFontMetrics metrics = fontMetrics();
     if (plot.width() < 2 || plot.height() < 2)
@@ -177,6 +196,7 @@ void Graph::drawBackground()
     for (int line = 0; line < m_setup.lines.size(); ++line) {
         painter.setPen(LinePen(*this, line));
         painter.drawLine(x, y, x + kSwatchWidth, y);
+        painter.drawLine(x, y + 1, x + kSwatchWidth, y + 1);
         x += kSwatchWidth + kMargin;
         painter.setPen(text);
         const QString& name = m_setup.lines[line];
@@ -186,12 +206,16 @@ void Graph::drawBackground()
     }
 }
 
-void Graph::paintEvent(QPaintEvent*)
+void Graph::paintEvent(QPaintEvent* event)
 {
     if (m_background.isNull() || m_background.size() != size() * devicePixelRatioF())
         drawBackground();
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    const QRect dirty = event->rect();
+    const qreal ratio = m_background.devicePixelRatio();
+    painter.drawPixmap(
+        dirty, m_background,
+        QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
     const QRect plot = plotArea();
     if (m_setup.model && plot.width() >= 2 && plot.height() >= 2)
         drawLines(painter, plot);
@@ -206,25 +230,28 @@ void Graph::drawLines(QPainter& painter, const QRect& plot) const
     painter.setClipRect(plot.adjusted(0, 1 - kHeadroom, -1, kHeadroom - 2));
     QPolygon run;
     const auto flush = [&painter, &run] {
-        if (run.size() == 1)
+        if (run.size() == 1) {
             painter.drawPoint(run.front());
-        else if (run.size() > 1)
+            painter.drawPoint(run.front() + QPoint(0, 1));
+        } else if (run.size() > 1) {
             painter.drawPolyline(run);
+            run.translate(0, 1);
+            painter.drawPolyline(run);
+        }
         run.clear();
     };
-    for (int line = 0; line < m_setup.lines.size(); ++line) {
+    const int lines = std::min<int>(static_cast<int>(m_setup.lines.size()), kGraphMaxLines);
+    for (int line = 0; line < lines; ++line) {
         painter.setPen(LinePen(*this, line));
         std::optional<int64_t> previous;
         for (const GraphSample& sample : samples) {
-            const auto index = static_cast<size_t>(line);
-            if (sample.values.size() <= index ||
-                (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
+            if (!sample.present || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
                 flush();
                 previous.reset();
             }
-            if (sample.values.size() <= index)
+            if (!sample.present)
                 continue;
-            const int value = std::clamp(sample.values[index], m_setup.low, m_setup.high);
+            const int value = std::clamp(sample.values[static_cast<size_t>(line)], m_setup.low, m_setup.high);
             const int x = plot.right() - static_cast<int>((now - sample.timeMs) * plot.width() / span);
             const int y = plot.bottom() - (value - m_setup.low) * plot.height() / range;
             run << QPoint(x, y);
@@ -263,6 +290,14 @@ void Window::setupGraph(int id, const GraphSetup& setup)
         graph->setup(setup);
     else
         unsupported(id, "setupGraph");
+}
+
+void Window::graphSamplesAdded(int id)
+{
+    if (auto* graph = qobject_cast<Graph*>(item(id)))
+        graph->samplesAdded();
+    else
+        unsupported(id, "graphSamplesAdded");
 }
 
 } // namespace framework

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,11 +19,15 @@ class QTimer;
 
 namespace framework {
 
+constexpr int kGraphMaxLines = 4;
+
 struct GraphSample
 {
     int64_t timeMs = 0;
-    // One value per line; none where every line breaks.
-    std::vector<int> values;
+    // False where every line breaks.
+    bool present = false;
+    // One value per line.
+    std::array<int, kGraphMaxLines> values{};
 };
 
 struct GraphSummary
@@ -47,7 +52,7 @@ public:
 
 struct GraphSetup
 {
-    // The lines' names, in the legend's order, and the unit that follows each value.
+    // The lines' names (at most kGraphMaxLines), in the legend's order, and the unit that follows each value.
     QStringList lines;
     QString unit;
     int low = 0;
@@ -70,6 +75,10 @@ public:
     ~Graph() override;
 
     void setup(const GraphSetup& setup);
+    // New samples: the lines are drawn now (while shown), and the refresh once a second keeps to this
+    // moment, so that the window repaints the graph together with what else the new samples changed
+    // instead of waking up for it separately.
+    void samplesAdded();
     // Each line's current, lowest and highest value over the span, as a screen reader reads it.
     QString summaryText() const;
 
@@ -86,11 +95,16 @@ protected:
 private:
     // The frame, the grid, the scale and the legend: drawn again only when the size or the look changes.
     void drawBackground();
-    QRect plotArea() const;
+    // Where the values go, inside the frame; set on resize.
+    QRect plotArea() const { return m_plot; }
+    void placePlot();
     void drawLines(QPainter& painter, const QRect& plot) const;
 
     GraphSetup m_setup;
+    void refreshLines();
+
     QPixmap m_background;
+    QRect m_plot;
     QTimer* m_refresh = nullptr;
 };
 

@@ -105,6 +105,7 @@ public:
 
     // Graphs (graph.h): their lines, span and model. Their item text is what a screen reader reads.
     void setupGraph(int id, const GraphSetup& setup);
+    void graphSamplesAdded(int id);
 
     // Timers by id; on each tick OnTimer(id) runs on the user-interface thread.
     void SetTimer(int id, int milliseconds);

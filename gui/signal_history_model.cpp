@@ -15,8 +15,9 @@ std::vector<framework::GraphSample> SignalHistoryModel::samples(int64_t nowMs) c
     for (const driver::SignalSample& sample : m_history.window(nowMs)) {
         framework::GraphSample& point = samples.emplace_back();
         point.timeMs = sample.timeMs;
-        if (sample.linked)
-            point.values = {sample.linkQuality, sample.signal};
+        point.present = sample.linked;
+        point.values[0] = sample.linkQuality;
+        point.values[1] = sample.signal;
     }
     return samples;
 }

@@ -119,4 +119,6 @@ void k9172status::RecordSample(bool linked)
         m_history.add(now, m_linkQuality, m_signalStrength);
     else
         m_history.addGap(now);
+    if (isCreated())
+        graphSamplesAdded(IDC_SIGNAL_HISTORY);
 }
