@@ -124,6 +124,19 @@ void Graph::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+// The graph takes the keyboard focus so that a screen reader can be brought to it; a frame shows where it is.
+void Graph::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void Graph::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void Graph::changeEvent(QEvent* event)
 {
     switch (event->type()) {
@@ -219,6 +232,11 @@ void Graph::paintEvent(QPaintEvent* event)
     const QRect plot = plotArea();
     if (m_setup.model && plot.width() >= 2 && plot.height() >= 2)
         drawLines(painter, plot);
+    if (hasFocus()) {
+        painter.setClipping(false);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 0, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Graph::drawLines(QPainter& painter, const QRect& plot) const
