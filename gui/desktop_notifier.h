@@ -37,6 +37,8 @@ public:
     DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
     void show(const DesktopNotice& notice);
+    // The service's id of the last notice it took; 0 before it took one.
+    unsigned lastId() const { return m_lastId; }
 
 private:
     Balloon m_balloon;

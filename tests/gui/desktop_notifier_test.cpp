@@ -77,6 +77,7 @@ private slots:
                  qPrintable(first));
         QVERIFY(first.contains(QStringLiteral("network.connected")));
         // The service gave the notice id 1; the next notice replaces it.
+        QTRY_COMPARE(notifier.lastId(), 1u);
         notifier.show({QStringLiteral("Disconnected from Orchard"), QStringLiteral("Lost."),
                        QStringLiteral("network.disconnected")});
         QTRY_VERIFY(logged().contains(QStringLiteral("Disconnected from Orchard")));
