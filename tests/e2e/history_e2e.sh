@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real utility under Xvfb with trayer as the notification area and python3-dbusmock's notification
 # daemon on the session bus: the Status tab's signal history while the signal rises and falls, read through
-# the accessibility bus and kept as a picture; then the notices of a lost link, a removed adapter and its
-# return reach the notification service.
+# the accessibility bus and kept as a picture; then the notices of a lost link, its return and a removed
+# adapter reach the notification service.
 #
 # usage: history_e2e.sh K9172UI K9172SIM WORLD OUTPUT_DIR
 set -uo pipefail
@@ -68,6 +68,10 @@ check "the link's return is told" within 10 notified "Connected to Orchard"
 sleep 4
 import -window "$window" "$out/status-history-gap.png" 2>/dev/null
 check "each change is told once" test "$(grep -c ' Notify ' "$calls")" -eq 2
+"$sim" unplug >/dev/null
+removed() { grep -q ' Notify .*"Disconnected from Orchard" "The wireless adapter was removed."' "$calls"; }
+check "a removed adapter is told" within 10 removed
+"$sim" plug >/dev/null
 
 "$ui" r
 check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
