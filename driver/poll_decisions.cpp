@@ -33,6 +33,8 @@ bool PollDecisions::FirstTick()
 bool PollDecisions::AdapterMissing()
 {
     m_current = TrayState::NoAdapter;
+    if (m_firstFound == TrayState::None)
+        m_firstFound = m_current;
     if (m_lastApplied == TrayState::NoAdapter)
         return false;
     m_lastApplied = TrayState::NoAdapter;
@@ -61,6 +63,8 @@ bool PollDecisions::DecodeDue()
 PollDecisions::TrayAction PollDecisions::TrayStateFound(TrayState state)
 {
     m_current = state;
+    if (m_firstFound == TrayState::None)
+        m_firstFound = state;
     if (m_networkNameChanged)
         return TrayAction::AwaitReturn;
     if (m_lastApplied == state)

@@ -56,6 +56,8 @@ public:
 
     TrayState current() const { return m_current; }
     TrayState lastApplied() const { return m_lastApplied; }
+    // The state the first tick found (the adapter missing, or the tray state of a present one); None before.
+    TrayState firstFound() const { return m_firstFound; }
 
 private:
     bool m_firstTick = true;
@@ -63,6 +65,7 @@ private:
     int m_surveyCountdown = 30;
     TrayState m_current = TrayState::None;
     TrayState m_lastApplied = TrayState::None;
+    TrayState m_firstFound = TrayState::None;
     bool m_networkNameChanged = false;
 };
 

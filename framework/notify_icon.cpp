@@ -96,6 +96,12 @@ bool NotifyIcon::remove()
     return true;
 }
 
+void NotifyIcon::showBalloon(const QString& title, const QString& text)
+{
+    if (isShown())
+        m_icon->showMessage(PlainTip(title), PlainTip(text), QSystemTrayIcon::Information);
+}
+
 bool NotifyIcon::isShown() const
 {
     return m_icon && m_icon->isVisible();

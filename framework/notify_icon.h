@@ -32,6 +32,9 @@ public:
     bool modify(int iconId, const QString& tip);
     bool remove();
 
+    // The icon's own balloon message, in plain text; nothing while the icon is not shown.
+    void showBalloon(const QString& title, const QString& text);
+
     bool isShown() const;
     int iconId() const { return m_iconId; }
     QString tip() const { return m_tip; }

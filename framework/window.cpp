@@ -2,6 +2,7 @@
 
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
+#include "framework/graph.h"
 #include "framework/ip_address_edit.h"
 #include "framework/value_label.h"
 
@@ -67,6 +68,8 @@ QString OwnText(QWidget* widget)
         return button->text();
     if (auto* group = qobject_cast<QGroupBox*>(widget))
         return group->title();
+    if (auto* graph = qobject_cast<Graph*>(widget))
+        return graph->summaryText();
     return {};
 }
 

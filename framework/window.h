@@ -23,6 +23,7 @@ class QTreeWidget;
 namespace framework {
 
 class DataExchange;
+struct GraphSetup;
 
 // Notification codes passed with OnCommand.
 constexpr int BN_CLICKED = 0;
@@ -102,6 +103,10 @@ public:
     int address(int id, uint32_t* address) const;
     void setAddress(int id, uint32_t address);
     void clearAddress(int id);
+
+    // Graphs (graph.h): their lines, span and model. Their item text is what a screen reader reads.
+    void setupGraph(int id, const GraphSetup& setup);
+    void graphSamplesAdded(int id);
 
     // Timers by id; on each tick OnTimer(id) runs on the user-interface thread.
     void SetTimer(int id, int milliseconds);

@@ -40,7 +40,8 @@ intptr_t SendToMainSheet(unsigned message, uintptr_t wParam, intptr_t lParam)
 
 CK9172uiDlg::CK9172uiDlg(const QString& caption, char signal, std::string applicationName)
     : PropertySheet(caption), m_signal(signal), m_applicationName(std::move(applicationName)),
-      m_tray([this](int mouseMessage) { OnTrayNotify(mouseMessage); })
+      m_tray([this](int mouseMessage) { OnTrayNotify(mouseMessage); }),
+      m_notifier([this](const QString& title, const QString& text) { m_tray.showBalloon(title, text); })
 {
     AddPage(&m_statusPage);
     AddPage(&m_profilePage);
@@ -133,6 +134,9 @@ void CK9172uiDlg::OnCommand(int id, int notification)
         return;
     case res::ID_ALWAYS_ON_TOP:
         toggleAlwaysOnTop(true);
+        return;
+    case res::ID_NOTIFY_CHANGES:
+        toggleNotices();
         return;
     default:
         PropertySheet::OnCommand(id, notification);

@@ -2,11 +2,13 @@
 // CK9172uiDlg: the utility's one top-level window, with the five pages, the state they share, the
 // one-second status poll, the notification icon and the single-instance channel.
 
+#include "driver/connection_notices.h"
 #include "driver/poll_decisions.h"
 #include "driver/status_logic.h"
 #include "framework/fd_watch.h"
 #include "framework/notify_icon.h"
 #include "framework/property_sheet.h"
+#include "gui/desktop_notifier.h"
 #include "gui/link_test_page.h"
 #include "gui/profile_page.h"
 #include "gui/sheet_state.h"
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -58,6 +61,8 @@ public:
     void ApplyTrayState(driver::TrayState state);
     void OnTrayNotify(int mouseMessage);
     const framework::NotifyIcon& trayIcon() const { return m_tray; }
+    // The tray menu's "Notify on connection changes", kept in the profile store (tray_notices.cpp).
+    bool NoticesOn();
 
     gui::SheetState& state() { return m_state; }
     const driver::PollDecisions& decisions() const { return m_poll; }
@@ -85,6 +90,10 @@ private:
     void hideToTray();
     // The always-on-top switch; from the tray, switching on shows the window first.
     void toggleAlwaysOnTop(bool showFirst);
+    // A word to the user on a change of the tray state worth one (tray_notices.cpp).
+    void noticeTrayChange(driver::TrayState state);
+    void noticeDecoding(bool linked);
+    void toggleNotices();
     void serveInstance();
     void showStoreNotices();
 
@@ -111,4 +120,8 @@ private:
     // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
     bool m_pollBusy = false;
     framework::NotifyIcon m_tray;
+    driver::ConnectionNotices m_notices;
+    gui::DesktopNotifier m_notifier;
+    // Read from the store when first needed.
+    std::optional<bool> m_noticesOn;
 };

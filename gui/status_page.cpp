@@ -4,8 +4,10 @@
 #include "driver/driver_commands.h"
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
+#include "framework/graph.h"
 #include "framework/layout.h"
 #include "gui/sheet_state.h"
+#include "res/string_table.h"
 #include "ui_status_page.h"
 
 using namespace framework;
@@ -14,6 +16,8 @@ namespace {
 
 constexpr const char* kRadioOff = "Radio Off";
 constexpr const char* kRadioOn = "Radio On";
+// A line of the history joins samples up to two and a half decodings apart; a longer silence is a gap.
+constexpr int64_t kHistoryMaxStepMs = 5000;
 
 } // namespace
 
@@ -26,6 +30,14 @@ bool k9172status::OnInitDialog()
 {
     setRange(IDC_LINK_QUALITY_BAR, 0, 100);
     setRange(IDC_SIGNAL_BAR, 0, 100);
+    GraphSetup history;
+    history.lines = {QString::fromUtf8(res::StringTable(res::IDS_HISTORY_LINK_QUALITY)),
+                     QString::fromUtf8(res::StringTable(res::IDS_HISTORY_SIGNAL))};
+    history.unit = QStringLiteral("%");
+    history.spanMs = driver::SignalHistory::kWindowMs;
+    history.maxStepMs = kHistoryMaxStepMs;
+    history.model = &m_historyModel;
+    setupGraph(IDC_SIGNAL_HISTORY, history);
     return PropertyPage::OnInitDialog();
 }
 
@@ -65,7 +77,7 @@ void k9172status::EnableStatusControls(bool enable)
 {
     for (int id : {IDC_OPERATION_MODE, IDC_CONNECTION_RATE, IDC_CURRENT_CHANNEL, IDC_SSID, IDC_MAC_ADDRESS,
                    IDC_CONNECTION_STATUS, IDC_PROFILE, IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,
-                   IDC_RADIO_STATE, IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR})
+                   IDC_RADIO_STATE, IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR, IDC_SIGNAL_HISTORY})
         enableItem(id, enable);
 }
 
@@ -98,4 +110,15 @@ void k9172status::ShowRadioOn()
         return;
     setItemText(IDC_RADIO_NOTE, QString());
     setItemText(IDC_RADIO_BUTTON, QLatin1String(kRadioOff));
+}
+
+void k9172status::RecordSample(bool linked)
+{
+    const int64_t now = SignalHistoryModel::Clock();
+    if (linked)
+        m_history.add(now, m_linkQuality, m_signalStrength);
+    else
+        m_history.addGap(now);
+    if (isCreated())
+        graphSamplesAdded(IDC_SIGNAL_HISTORY);
 }

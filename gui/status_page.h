@@ -2,7 +2,9 @@
 // The "Status" page of the main sheet (dialog 140): the connection at a glance and the radio switch. The
 // status poll writes its members; the page shows them on WM_PAGE_REFRESH.
 
+#include "driver/signal_history.h"
 #include "framework/property_page.h"
+#include "gui/signal_history_model.h"
 
 class k9172status final : public framework::PropertyPage
 {
@@ -23,12 +25,13 @@ public:
         IDC_SIGNAL_BAR = 1138,
         IDC_RADIO_BUTTON = 1139,
         IDC_RADIO_NOTE = 1140,
+        IDC_SIGNAL_HISTORY = 1141,
     };
     static constexpr int kControls[] = {
         IDC_OPERATION_MODE, IDC_CONNECTION_RATE,   IDC_CURRENT_CHANNEL,   IDC_SSID,
         IDC_MAC_ADDRESS,    IDC_LINK_QUALITY_BAR,  IDC_CONNECTION_STATUS, IDC_SIGNAL_TEXT,
         IDC_PROFILE,        IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,       IDC_RADIO_STATE,
-        IDC_SIGNAL_BAR,     IDC_RADIO_BUTTON,      IDC_RADIO_NOTE,
+        IDC_SIGNAL_BAR,     IDC_RADIO_BUTTON,      IDC_RADIO_NOTE,        IDC_SIGNAL_HISTORY,
     };
 
     k9172status();
@@ -41,6 +44,9 @@ public:
     void OnRadioButton();
     // The radio is on again: the note goes and the button offers to switch it off.
     void ShowRadioOn();
+    // One sample of the history per decoding: the bars' values while linked, else a gap.
+    void RecordSample(bool linked);
+    const driver::SignalHistory& history() const { return m_history; }
 
     QString m_rate;
     QString m_operationMode;
@@ -55,4 +61,8 @@ public:
     QString m_signalText;
     int m_linkQuality = 0;
     int m_signalStrength = 0;
+
+private:
+    driver::SignalHistory m_history;
+    SignalHistoryModel m_historyModel{m_history};
 };

@@ -286,6 +286,10 @@ void CK9172uiDlg::DecodeStatus(int mode)
             }
         }
     }
+    const bool linked =
+        mode == 2 && AdapterHandle() != platform::kInvalidDevice && m_state.connectionState == kConnected;
+    page.RecordSample(linked);
+    noticeDecoding(linked);
     if (page.isCreated())
         page.SendMessage(WM_PAGE_REFRESH);
 }

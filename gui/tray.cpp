@@ -34,6 +34,8 @@ void CK9172uiDlg::ApplyTrayState(TrayState state)
 {
     if (state == TrayState::None)
         return;
+    // Before the icon may go: a balloon needs the icon.
+    noticeTrayChange(state);
     const TrayPresentation& presentation = kTrayStates[static_cast<int>(state) - 1];
     std::string tip = res::StringTable(presentation.tip);
     if (state == TrayState::Connected)
@@ -59,6 +61,8 @@ void CK9172uiDlg::OnTrayNotify(int mouseMessage)
         std::set<int> checked;
         if (m_alwaysOnTop)
             checked.insert(1);
+        if (NoticesOn())
+            checked.insert(2);
         SetForegroundWindow();
         const unsigned command = TrackPopupMenu(res::LoadMenu(res::IDR_TRAY_MENU), 0, checked);
         if (command != 0)

@@ -8,6 +8,7 @@ namespace res {
 constexpr int IDR_TRAY_MENU = 139;
 constexpr unsigned ID_OPEN_WINDOW = 32771;
 constexpr unsigned ID_ALWAYS_ON_TOP = 32772;
+constexpr unsigned ID_NOTIFY_CHANGES = 32773;
 constexpr unsigned ID_EXIT = 2;
 
 struct MenuItem

@@ -9,6 +9,17 @@ constexpr int IDS_TIP_NOT_CONNECTED = 103;
 constexpr int IDS_ABOUTBOX = 104;
 constexpr int IDS_TIP_DEVICE_REMOVED = 105;
 constexpr int IDS_TIP_WEP_KEY_ERROR = 106;
+// The Status page's history: the names of its lines.
+constexpr int IDS_HISTORY_LINK_QUALITY = 200;
+constexpr int IDS_HISTORY_SIGNAL = 201;
+// Notices of connection changes: a summary naming the network, and a line that says more.
+constexpr int IDS_NOTICE_CONNECTED = 210;
+constexpr int IDS_NOTICE_CONNECTED_BODY = 211;
+constexpr int IDS_NOTICE_DISCONNECTED = 212;
+constexpr int IDS_NOTICE_DISCONNECTED_BODY = 213;
+constexpr int IDS_NOTICE_WEP_KEY_ERROR = 214;
+constexpr int IDS_NOTICE_WEP_KEY_ERROR_BODY = 215;
+constexpr int IDS_NOTICE_REMOVED_BODY = 216;
 
 // The text of a string id; an empty text for an id the table does not hold.
 const char* StringTable(int id);

@@ -9,6 +9,8 @@ accessible.py box ROLE NAME
     and height. Fails when it is missing.
 accessible.py text NAME
     Prints the text of the field (role "text" or "entry") of that accessible name, as a screen reader reads it.
+accessible.py description ROLE NAME
+    Prints the description of the shown control of that role and accessible name (a chart reads its values).
 """
 import sys
 
@@ -72,6 +74,12 @@ def main(args):
         if found is None:
             return 1
         print(found.queryText().getText(0, -1))
+        return 0
+    if len(args) == 3 and args[0] == "description":
+        found = shown_control(args[1], args[2])
+        if found is None:
+            return 1
+        print(found.description)
         return 0
     print(__doc__, file=sys.stderr)
     return 2

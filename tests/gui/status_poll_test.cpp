@@ -430,13 +430,13 @@ private slots:
         sheet->ShowWindow(false);
         menuAnswer = res::ID_ALWAYS_ON_TOP;
         sheet->OnTrayNotify(WM_RBUTTONDOWN);
-        QCOMPARE(menuChecks, std::set<int>{});
+        QCOMPARE(menuChecks, std::set<int>{2}); // notices of connection changes are on
         QVERIFY(sheet->IsWindowVisible());
         QVERIFY(sheet->alwaysOnTop());
         sheet->ShowWindow(false);
         menuAnswer = res::ID_OPEN_WINDOW;
         sheet->OnTrayNotify(WM_RBUTTONDOWN);
-        QCOMPARE(menuChecks, std::set<int>{1});
+        QCOMPARE(menuChecks, (std::set<int>{1, 2}));
         QVERIFY(sheet->IsWindowVisible());
         sheet->ShowWindow(false);
         sheet->OnTrayNotify(WM_LBUTTONDOWN);

@@ -28,6 +28,7 @@ SheetFixture::SheetFixture(bool withSimulator, const std::vector<std::string>& s
         messages << text;
         return answer;
     });
+    gui::SetNoticeHook([this](const gui::DesktopNotice& notice) { notices << notice; });
     profiles::SetRegistryRoot("Orvex Wireless", "k9172ui");
     platform::SetOsVersionCode(0);
     if (withSimulator)
@@ -39,6 +40,7 @@ SheetFixture::~SheetFixture()
     m_sheet.reset();
     m_sim.reset();
     framework::SetMessageBoxHook({});
+    gui::SetNoticeHook({});
 }
 
 CK9172uiDlg& SheetFixture::MakeSheet(char signal)
@@ -48,6 +50,14 @@ CK9172uiDlg& SheetFixture::MakeSheet(char signal)
     m_sheet->Create();
     m_sheet->ShowWindow(true);
     return *m_sheet;
+}
+
+CK9172uiDlg& SheetFixture::RestartSheet(char signal)
+{
+    // As at the end of the modal run: the driver is told, the adapter handle closed.
+    m_sheet->OnDestroy();
+    m_sheet.reset();
+    return MakeSheet(signal);
 }
 
 void SheetFixture::Tick(int count)

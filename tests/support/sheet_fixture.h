@@ -2,6 +2,7 @@
 // One GUI test's world: fresh hives, timers the test fires, a notification area, message boxes answered
 // and recorded, the simulated adapter when asked for, and the main sheet against them.
 
+#include "gui/desktop_notifier.h"
 #include "gui/main_sheet.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_runtime.h"
@@ -34,6 +35,8 @@ public:
     // Constructs the main sheet and creates its window; signal is the command line's last character.
     CK9172uiDlg& MakeSheet(char signal = 's');
     CK9172uiDlg& sheet() { return *m_sheet; }
+    // Ends the main sheet and makes a new one on the same hives, as a restart of the utility would.
+    CK9172uiDlg& RestartSheet(char signal = 's');
     void Tick(int count = 1);
     // Ticks through the first connection's return handling to the connected state.
     bool Settle();
@@ -43,6 +46,8 @@ public:
     // The texts of the message boxes shown so far, and the answer given to the next ones.
     QStringList messages;
     int answer = 1;
+    // The desktop notices shown so far: none reaches the desktop.
+    QList<gui::DesktopNotice> notices;
 
 private:
     std::unique_ptr<TempRuntime> m_runtime;

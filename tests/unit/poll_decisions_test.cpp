@@ -91,4 +91,18 @@ TEST(PollDecisionsTest, ANewNetworkNameGoesThroughTheReturnHandlingThenAppliesTh
     EXPECT_TRUE(poll.AdapterMissing());
 }
 
+TEST(PollDecisionsTest, TheFirstTicksFindingIsKept)
+{
+    PollDecisions present;
+    EXPECT_EQ(present.firstFound(), TrayState::None);
+    present.TrayStateFound(TrayState::Connected);
+    present.TrayStateFound(TrayState::NotConnected);
+    present.AdapterMissing();
+    EXPECT_EQ(present.firstFound(), TrayState::Connected);
+    PollDecisions missing;
+    missing.AdapterMissing();
+    missing.TrayStateFound(TrayState::Connected);
+    EXPECT_EQ(missing.firstFound(), TrayState::NoAdapter);
+}
+
 } // namespace

@@ -1,0 +1,32 @@
+#include "gui/signal_history_model.h"
+
+#include <chrono>
+
+int64_t SignalHistoryModel::Clock()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<framework::GraphSample> SignalHistoryModel::samples(int64_t nowMs) const
+{
+    std::vector<framework::GraphSample> samples;
+    for (const driver::SignalSample& sample : m_history.window(nowMs)) {
+        framework::GraphSample& point = samples.emplace_back();
+        point.timeMs = sample.timeMs;
+        point.present = sample.linked;
+        point.values[0] = sample.linkQuality;
+        point.values[1] = sample.signal;
+    }
+    return samples;
+}
+
+std::optional<framework::GraphSummary> SignalHistoryModel::summary(int line, int64_t nowMs) const
+{
+    const auto range =
+        m_history.range(line == 0 ? driver::SignalLine::LinkQuality : driver::SignalLine::Signal, nowMs);
+    if (!range)
+        return std::nullopt;
+    return framework::GraphSummary{range->current, range->lowest, range->highest};
+}

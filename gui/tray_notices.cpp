@@ -1,0 +1,71 @@
+// The main sheet's notices of connection changes: which change is told, in what words, and the tray menu's
+// switch that turns them off, kept in the profile store beside the profiles.
+
+#include "gui/display_text.h"
+#include "gui/main_sheet.h"
+#include "profiles/profile_store.h"
+#include "res/string_table.h"
+
+using driver::NoticeKind;
+
+namespace {
+
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kNoticesEntry = "NotifyOnConnectionChanges";
+
+QString Text(int id)
+{
+    return QString::fromUtf8(res::StringTable(id));
+}
+
+gui::DesktopNotice NoticeFor(const driver::ConnectionNotice& notice)
+{
+    const QString name = DisplayText(notice.networkName);
+    switch (notice.kind) {
+    case NoticeKind::Connected:
+        return {Text(res::IDS_NOTICE_CONNECTED).arg(name), Text(res::IDS_NOTICE_CONNECTED_BODY),
+                QStringLiteral("network.connected")};
+    case NoticeKind::Disconnected:
+        return {Text(res::IDS_NOTICE_DISCONNECTED).arg(name), Text(res::IDS_NOTICE_DISCONNECTED_BODY),
+                QStringLiteral("network.disconnected")};
+    case NoticeKind::WepKeyError:
+        return {Text(res::IDS_NOTICE_WEP_KEY_ERROR).arg(name), Text(res::IDS_NOTICE_WEP_KEY_ERROR_BODY),
+                QStringLiteral("network.error")};
+    case NoticeKind::AdapterRemoved:
+        break;
+    }
+    // Removed while connected: the connection is gone with the adapter.
+    const QString summary = notice.networkName.empty() ? Text(res::IDS_TIP_DEVICE_REMOVED)
+                                                       : Text(res::IDS_NOTICE_DISCONNECTED).arg(name);
+    return {summary, Text(res::IDS_NOTICE_REMOVED_BODY), QStringLiteral("device.removed")};
+}
+
+} // namespace
+
+bool CK9172uiDlg::NoticesOn()
+{
+    if (!m_noticesOn)
+        m_noticesOn = profiles::GetProfileInt(kSettingsSection, kNoticesEntry, 1) != 0;
+    return *m_noticesOn;
+}
+
+void CK9172uiDlg::toggleNotices()
+{
+    m_noticesOn = !NoticesOn();
+    profiles::WriteProfileInt(kSettingsSection, kNoticesEntry, *m_noticesOn ? 1 : 0);
+}
+
+void CK9172uiDlg::noticeTrayChange(driver::TrayState state)
+{
+    // Followed even while switched off, so that switching on does not tell an old change.
+    const auto notice = m_notices.Applied(state, m_state.networkName, m_poll.firstFound());
+    if (notice && NoticesOn())
+        m_notifier.show(NoticeFor(*notice));
+}
+
+void CK9172uiDlg::noticeDecoding(bool linked)
+{
+    const auto notice = m_notices.Decoded(linked);
+    if (notice && NoticesOn())
+        m_notifier.show(NoticeFor(*notice));
+}

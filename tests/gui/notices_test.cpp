@@ -1,0 +1,168 @@
+// Notices of connection changes against the simulated adapter, through the notice seam: none at start-up,
+// one per change of the tray state with the network's name, none while switched off in the tray menu, and
+// that switch kept in the profile store across a restart.
+
+#include "framework/notify_icon.h"
+#include "gui/main_sheet.h"
+#include "platform/registry.h"
+#include "res/menus.h"
+#include "sim/device_registration.h"
+#include "tests/support/sheet_fixture.h"
+
+#include <QtTest>
+
+using driver::TrayState;
+using testing_support::Reg;
+using testing_support::Sim;
+using testing_support::WaitForSimState;
+
+class NoticesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        framework::SetPopupMenuHook([this](const res::Menu& menu, int, const std::set<int>& checked) {
+            shownMenu = menu;
+            menuChecks = checked;
+            return menuAnswer;
+        });
+    }
+
+    void init()
+    {
+        testing_support::FailOnControlWarnings();
+        fixture = std::make_unique<testing_support::SheetFixture>();
+        QVERIFY(fixture->sim()->ready());
+        QVERIFY(WaitForSimState(15)); // the demo world's open network, joined at power-up
+    }
+
+    void cleanup() { fixture.reset(); }
+
+    void noneAtStartUpThenOnePerChange()
+    {
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        tick(4);
+        QCOMPARE(summaries(), QStringList());
+
+        QCOMPARE(Sim({"set", "connection-state", "0"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(summaries(), QStringList{"Disconnected from Orchard"});
+        QCOMPARE(fixture->notices.last().body, QStringLiteral("The wireless adapter lost the connection."));
+        QCOMPARE(fixture->notices.last().category, QStringLiteral("network.disconnected"));
+
+        QCOMPARE(Sim({"set", "connection-state", "15"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(summaries().mid(1), QStringList{"Connected to Orchard"});
+
+        // The key refused: the record must have WEP on for the adapter's key error to count.
+        auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
+        hive.setValue(std::string(sim::kClassRoot) + sim::DriverKeyName(), "WepControl",
+                      platform::RegType::Sz, "1", 1);
+        sheet->LoadDriverParameters();
+        QCOMPARE(Sim({"set", "wep-key-error", "1"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(sheet->state().trayState, TrayState::WepKeyError);
+        QCOMPARE(summaries().mid(2), QStringList{"WEP key error on Orchard"});
+        QCOMPARE(fixture->notices.last().category, QStringLiteral("network.error"));
+
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        tick(3);
+        QCOMPARE(sheet->state().trayState, TrayState::NoAdapter);
+        QCOMPARE(summaries().mid(3), QStringList{"Disconnected from Orchard"});
+        QCOMPARE(fixture->notices.last().body, QStringLiteral("The wireless adapter was removed."));
+    }
+
+    // An adapter that starts without a link: its first connection is a change and is told.
+    void startedWithoutALinkTheConnectionIsTold()
+    {
+        QCOMPARE(Sim({"set", "connection-state", "0"}).exitCode, 0);
+        sheet = &fixture->MakeSheet();
+        tick(4);
+        QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
+        joinAgain();
+        QCOMPARE(sheet->state().trayState, TrayState::Connected);
+        QCOMPARE(summaries(), QStringList{"Connected to Orchard"});
+        QCOMPARE(fixture->notices.last().category, QStringLiteral("network.connected"));
+    }
+
+    // The tray menu keeps its items in their order, with the switch last before "exit", checked at first;
+    // switched off, changes are followed in silence, and the switch survives a restart.
+    void theMenuSwitchTurnsNoticesOffAndIsKept()
+    {
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        sheet->ShowWindow(false);
+        menuAnswer = 0;
+        sheet->OnTrayNotify(framework::WM_RBUTTONDOWN);
+        QStringList items;
+        for (const res::MenuItem& item : shownMenu.items)
+            items << QString::fromUtf8(item.text);
+        QCOMPARE(items,
+                 (QStringList{"open window", "always on top", "Notify on connection changes", "", "exit"}));
+        QCOMPARE(shownMenu.items[2].command, res::ID_NOTIFY_CHANGES);
+        QCOMPARE(menuChecks, std::set<int>{2});
+
+        menuAnswer = res::ID_NOTIFY_CHANGES;
+        sheet->OnTrayNotify(framework::WM_RBUTTONDOWN);
+        QVERIFY(!sheet->NoticesOn());
+        QVERIFY(!sheet->IsWindowVisible());
+        QCOMPARE(Sim({"set", "connection-state", "0"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
+        QCOMPARE(summaries(), QStringList());
+
+        // Another process reads the switch in the store.
+        const auto query = Reg({"query", "HKCU\\software\\Orvex Wireless\\k9172ui\\Settings"});
+        QCOMPARE(query.exitCode, 0);
+        QVERIFY2(QString::fromStdString(query.out).contains(QStringLiteral("NotifyOnConnectionChanges")),
+                 query.out.c_str());
+
+        sheet = &fixture->RestartSheet();
+        sheet->ShowWindow(false);
+        menuAnswer = 0;
+        sheet->OnTrayNotify(framework::WM_RBUTTONDOWN);
+        QCOMPARE(menuChecks, std::set<int>{});
+        // Switched on again, a later change is told; the change made while off is not told late.
+        menuAnswer = res::ID_NOTIFY_CHANGES;
+        sheet->OnTrayNotify(framework::WM_RBUTTONDOWN);
+        QVERIFY(sheet->NoticesOn());
+        tick(4);
+        QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
+        QCOMPARE(summaries(), QStringList());
+        joinAgain();
+        QCOMPARE(summaries(), QStringList{"Connected to Orchard"});
+        sheet = &fixture->RestartSheet();
+        QVERIFY(sheet->NoticesOn());
+    }
+
+private:
+    QStringList summaries() const
+    {
+        QStringList texts;
+        for (const gui::DesktopNotice& notice : fixture->notices)
+            texts << notice.summary;
+        return texts;
+    }
+    void tick(int count = 1) { fixture->Tick(count); }
+    // The link returns to a sheet that has not seen the network's name yet: it applies the active profile
+    // first (the return handling), and the adapter joins again.
+    void joinAgain()
+    {
+        QCOMPARE(Sim({"set", "connection-state", "15"}).exitCode, 0);
+        tick(3);
+        QVERIFY(WaitForSimState(15));
+        tick(4);
+    }
+
+    std::unique_ptr<testing_support::SheetFixture> fixture;
+    CK9172uiDlg* sheet = nullptr;
+    res::Menu shownMenu{"", {}};
+    std::set<int> menuChecks;
+    unsigned menuAnswer = 0;
+};
+
+QTEST_MAIN(NoticesTest)
+#include "notices_test.moc"
