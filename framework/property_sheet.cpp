@@ -30,10 +30,20 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
+        // The window stays minimized while the sheet decides (ShowWindow brings it back): restoring it here
+        // would answer every late state report of the window system with a state change of our own, and a
+        // report that arrives after the window was shown again would start that exchange for ever.
+        // Decided once the window system's report has been handled, and only if the window is still
+        // minimized.
         if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
             !m_sheet.m_minimizing) {
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            m_sheet.OnSysCommand(SC_MINIMIZE);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isMinimized() && isVisible())
+                        m_sheet.OnSysCommand(SC_MINIMIZE);
+                },
+                Qt::QueuedConnection);
         }
         QDialog::changeEvent(event);
     }

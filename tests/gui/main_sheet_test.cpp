@@ -281,7 +281,7 @@ private slots:
             // The answer comes from this thread's event loop: joining before it came would wait for ever.
             QTRY_VERIFY(answered.load());
             show.join();
-            QVERIFY(!sheet.IsMinimized());
+            QTRY_VERIFY(!sheet.IsMinimized());
             QVERIFY(sheet.IsWindowVisible());
         });
         NotifyIcon::SetAvailableOverride(true);
