@@ -5,7 +5,6 @@
 #include "tests/nm/nm_stand_in.h"
 #include "tests/support/sheet_fixture.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,13 +53,3 @@ BENCHMARK(PollTickSimulator)->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(PollTickNetworkManager)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "driver/driver_commands.h"
 #include "tests/support/sheet_fixture.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -50,13 +49,3 @@ BENCHMARK(PollTick)->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BareClient)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

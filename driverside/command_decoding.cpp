@@ -25,31 +25,31 @@ bool TerminatedBytes(const uint8_t* data, uint32_t length, size_t maxBytes, std:
     return true;
 }
 
-StoreResult StoreParameter(DriverParameters& parameters, const uint8_t* block)
+std::optional<bool> StoreParameter(DriverParameters& parameters, const uint8_t* block)
 {
     const uint32_t code = platform::GetU32(block);
     const uint32_t length = platform::GetU32(block + 4);
     const uint8_t* data = block + 8;
     if (uint16_t* field = U16Parameter(parameters, code)) {
         *field = platform::GetU16(data);
-        return StoreResult::Stored;
+        return true;
     }
     std::vector<uint8_t> bytes;
     switch (code) {
     case CMD_SSID:
         if (!TerminatedBytes(data, length, kMaxSsidBytes, &bytes))
-            return StoreResult::Malformed;
+            return false;
         parameters.ssid.assign(bytes.begin(), bytes.end());
-        return StoreResult::Stored;
+        return true;
     case CMD_WEP_KEY1:
     case CMD_WEP_KEY2:
     case CMD_WEP_KEY3:
     case CMD_WEP_KEY4:
         if (!TerminatedBytes(data, length, kMaxKeyBytes, &parameters.keys[code - CMD_WEP_KEY1]))
-            return StoreResult::Malformed;
-        return StoreResult::Stored;
+            return false;
+        return true;
     default:
-        return StoreResult::NotAParameter;
+        return std::nullopt;
     }
 }
 

@@ -15,6 +15,25 @@ constexpr size_t kMaxControlRequest = 1 << 20;
 
 } // namespace
 
+ControlListener::~ControlListener()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+        unlink(m_path.c_str());
+    }
+}
+
+bool ControlListener::listen(const std::string& path, const std::string& driver, std::string* error)
+{
+    m_path = path;
+    m_fd = platform::ListenUnix(path);
+    if (m_fd < 0) {
+        *error = "cannot listen on " + path + " (is another " + driver + " running?)";
+        return false;
+    }
+    return true;
+}
+
 json ControlOk(const std::string& output)
 {
     return {{"ok", true}, {"output", output}};

@@ -9,6 +9,24 @@
 
 namespace driverside {
 
+// The driver's listening control socket; closed, and its file removed, when this goes.
+class ControlListener final
+{
+public:
+    ControlListener() = default;
+    ~ControlListener();
+    ControlListener(const ControlListener&) = delete;
+    ControlListener& operator=(const ControlListener&) = delete;
+
+    // Listens at path; on failure the reason names driver as what may run there already.
+    bool listen(const std::string& path, const std::string& driver, std::string* error);
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
 nlohmann::json ControlOk(const std::string& output = {});
 nlohmann::json ControlError(const std::string& message);
 

@@ -62,22 +62,14 @@ NmDriver::~NmDriver()
     m_server.closeClient(nullptr);
     if (m_registered)
         registerDevice(false);
-    if (m_controlListener >= 0) {
-        close(m_controlListener);
-        unlink(m_controlPath.c_str());
-    }
 }
 
 bool NmDriver::start(std::string* error)
 {
     if (!m_server.listen(platform::DeviceSocketPath(), error))
         return false;
-    m_controlPath = ControlSocketPath();
-    m_controlListener = platform::ListenUnix(m_controlPath);
-    if (m_controlListener < 0) {
-        *error = "cannot listen on " + m_controlPath + " (is another k9172nm running?)";
+    if (!m_controlListener.listen(ControlSocketPath(), "k9172nm", error))
         return false;
-    }
     // What the driver was last given through the adapter parameter key: kept, shown, applied by the next
     // CMD_APPLY; NetworkManager keeps its own connection at start.
     m_side.collected = m_side.applied = driverside::ReadStartupParameters();
@@ -86,9 +78,9 @@ bool NmDriver::start(std::string* error)
         m_server.acceptReady();
         watchClient();
     });
-    m_controlNotifier = std::make_unique<QSocketNotifier>(m_controlListener, QSocketNotifier::Read);
+    m_controlNotifier = std::make_unique<QSocketNotifier>(m_controlListener.fd(), QSocketNotifier::Read);
     connect(m_controlNotifier.get(), &QSocketNotifier::activated, this, [this] {
-        driverside::ServeControl(m_controlListener, kControlTimeoutMs, [this](const json& request) {
+        driverside::ServeControl(m_controlListener.fd(), kControlTimeoutMs, [this](const json& request) {
             const std::string command = request.value("cmd", "");
             if (command == "status")
                 return driverside::ControlOk(status().dump(2, ' ', false, json::error_handler_t::replace));

@@ -4,6 +4,7 @@
 // the device while NetworkManager and its Wi-Fi device are there, and answers `k9172nm status` on its control
 // socket.
 
+#include "driverside/control_channel.h"
 #include "driverside/device_server.h"
 #include "nm/mapping/responder.h"
 #include "nm/nm_client.h"
@@ -53,8 +54,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_listenerNotifier;
     std::unique_ptr<QSocketNotifier> m_clientNotifier;
     std::unique_ptr<QSocketNotifier> m_controlNotifier;
-    int m_controlListener = -1;
-    std::string m_controlPath;
+    driverside::ControlListener m_controlListener;
     std::vector<Action> m_actions;
     std::array<uint8_t, 6> m_registeredMac{};
     bool m_registered = false;

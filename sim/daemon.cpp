@@ -58,14 +58,6 @@ std::string ControlSocketPath()
 
 SimDaemon::SimDaemon(World world, bool plugged) : m_adapter(std::move(world)), m_plugged(plugged) {}
 
-SimDaemon::~SimDaemon()
-{
-    if (m_controlListener >= 0) {
-        close(m_controlListener);
-        unlink(m_controlPath.c_str());
-    }
-}
-
 void SimDaemon::setChaos(uint64_t seed)
 {
     m_chaos = std::make_unique<ChaosDriver>(seed);
@@ -76,12 +68,8 @@ bool SimDaemon::start(std::string* error)
     // The device socket first: while another driver serves it, this one does not start.
     if (!m_server.listen(platform::DeviceSocketPath(), error))
         return false;
-    m_controlPath = ControlSocketPath();
-    m_controlListener = platform::ListenUnix(m_controlPath);
-    if (m_controlListener < 0) {
-        *error = "cannot listen on " + m_controlPath + " (is another simulator running?)";
+    if (!m_controlListener.listen(ControlSocketPath(), "simulator", error))
         return false;
-    }
     if (!RegisterDevice(m_adapter.world(), m_plugged))
         std::fprintf(stderr, "k9172sim: could not register the device in the machine hive\n");
     if (m_plugged)
@@ -101,7 +89,7 @@ void SimDaemon::run()
     while (!m_stop && !g_signalled) {
         const int device = m_server.client();
         pollfd fds[3] = {
-            {m_server.listener(), POLLIN, 0}, {m_controlListener, POLLIN, 0}, {device, POLLIN, 0}};
+            {m_server.listener(), POLLIN, 0}, {m_controlListener.fd(), POLLIN, 0}, {device, POLLIN, 0}};
         const nfds_t count = device >= 0 ? 3 : 2;
         int timeout = 200;
         if (auto next = m_adapter.advance(Clock::now())) {
@@ -156,7 +144,7 @@ driverside::Reply SimDaemon::answer(uint8_t* frame)
 
 void SimDaemon::serveControl()
 {
-    driverside::ServeControl(m_controlListener, kControlTimeoutMs,
+    driverside::ServeControl(m_controlListener.fd(), kControlTimeoutMs,
                              [this](const json& request) { return control(request); });
 }
 

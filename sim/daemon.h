@@ -1,6 +1,7 @@
 #pragma once
 // The simulator daemon: serves the device socket and the control socket in one loop.
 
+#include "driverside/control_channel.h"
 #include "driverside/device_server.h"
 #include "sim/chaos.h"
 #include "sim/sim_adapter.h"
@@ -24,7 +25,6 @@ class SimDaemon final : private driverside::DeviceBackend
 {
 public:
     SimDaemon(World world, bool plugged);
-    ~SimDaemon();
     SimDaemon(const SimDaemon&) = delete;
     SimDaemon& operator=(const SimDaemon&) = delete;
 
@@ -53,12 +53,11 @@ private:
     bool m_plugged;
     bool m_stop = false;
     driverside::DeviceServer m_server{*this};
-    int m_controlListener = -1;
+    driverside::ControlListener m_controlListener;
     std::deque<std::string> m_log;
     // Commands told to fail: code, and how many of their next exchanges still fail.
     std::map<uint32_t, int> m_failures;
     uint64_t m_seq = 0;
-    std::string m_controlPath;
 };
 
 } // namespace sim

@@ -2,11 +2,6 @@
 
 namespace sim {
 
-std::string InstanceKey(const World& world)
-{
-    return driverside::InstanceKey(world.mac);
-}
-
 std::string NetCfgInstanceId(const World& world)
 {
     return driverside::NetCfgInstanceId(world.mac);

@@ -10,10 +10,8 @@ namespace sim {
 
 using driverside::DriverKeyName;
 using driverside::kClassRoot;
-using driverside::kDeviceDescription;
 using driverside::kZeroConfigRoot;
 
-std::string InstanceKey(const World& world);
 std::string NetCfgInstanceId(const World& world);
 
 // Writes the device's entries, with the world's Zero Configuration flags, and marks it present or not; false

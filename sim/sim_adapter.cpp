@@ -129,14 +129,8 @@ bool SimAdapter::query(uint32_t code, uint8_t* block, Clock::time_point now)
 bool SimAdapter::setCommand(uint32_t code, uint8_t* block, Clock::time_point now)
 {
     const uint8_t* data = block + 8;
-    switch (driverside::StoreParameter(m_pending, block)) {
-    case driverside::StoreResult::Stored:
-        return true;
-    case driverside::StoreResult::Malformed:
-        return false;
-    case driverside::StoreResult::NotAParameter:
-        break;
-    }
+    if (const auto stored = driverside::StoreParameter(m_pending, block))
+        return *stored;
     switch (code) {
     case CMD_EXTERNAL_CONFIG:
         m_externalConfig = GetU16(data);

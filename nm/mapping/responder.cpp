@@ -126,14 +126,8 @@ bool Set(const NmSnapshot& snapshot, DriverSide& side, uint32_t code, uint8_t* b
          std::vector<Action>* actions)
 {
     const uint8_t* data = block + 8;
-    switch (driverside::StoreParameter(side.collected, block)) {
-    case driverside::StoreResult::Stored:
-        return true;
-    case driverside::StoreResult::Malformed:
-        return false;
-    case driverside::StoreResult::NotAParameter:
-        break;
-    }
+    if (const auto stored = driverside::StoreParameter(side.collected, block))
+        return *stored;
     switch (code) {
     case CMD_EXTERNAL_CONFIG:
         // Kept only: NetworkManager stays in charge either way, and 1 never drops the connection.

@@ -11,10 +11,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
-if [ -z "${K9172_E2E_INNER:-}" ]; then
-    e2e_under_display "$0" "$@"
-    exit $?
-fi
+e2e_enter_display "$0" "$@"
 
 ui=$1 nm=$2 out=$3
 # shellcheck source=../nm/nm_stand_in.sh

@@ -1,5 +1,5 @@
 # What the end-to-end scripts share: a display and a session bus of their own, checks, waits and pictures.
-# A script sources this, then starts with `e2e_under_display "$0" "$@"` unless it already runs inside.
+# A script sources this, then starts with `e2e_enter_display "$0" "$@"`.
 
 # Runs the script again under an Xvfb display and a session bus (which carries the accessibility bus), with
 # fresh hives and runtime folder; the output folder is the script's last argument.
@@ -34,6 +34,14 @@ e2e_under_display() { # script, arguments...
     wait "$xvfb" 2>/dev/null
     rm -rf "$work"
     return $status
+}
+
+# Runs the calling script again under a display of its own (e2e_under_display) and exits with its status;
+# returns at once inside that run.
+e2e_enter_display() { # script, arguments...
+    [ -z "${K9172_E2E_INNER:-}" ] || return 0
+    e2e_under_display "$@"
+    exit $?
 }
 
 passed=0 failed=0

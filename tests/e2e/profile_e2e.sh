@@ -10,10 +10,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
-if [ -z "${K9172_E2E_INNER:-}" ]; then
-    e2e_under_display "$0" "$@"
-    exit $?
-fi
+e2e_enter_display "$0" "$@"
 
 ui=$1 sim=$2 reg=$3 world=$4 out=$5
 trap e2e_cleanup EXIT

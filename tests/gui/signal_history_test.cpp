@@ -66,9 +66,8 @@ private slots:
     void init()
     {
         testing_support::FailOnControlWarnings();
-        fixture = std::make_unique<testing_support::SheetFixture>();
-        QVERIFY(fixture->sim()->ready());
-        QVERIFY(testing_support::WaitForSimState(15));
+        fixture = testing_support::JoinedDemoFixture();
+        QVERIFY(fixture != nullptr);
         sheet = &fixture->MakeSheet();
         graph = sheet->m_statusPage.itemWidget(Status::IDC_SIGNAL_HISTORY);
         QVERIFY(qobject_cast<framework::Graph*>(graph));

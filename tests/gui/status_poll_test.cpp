@@ -45,9 +45,8 @@ private slots:
     void init()
     {
         testing_support::FailOnControlWarnings();
-        fixture = std::make_unique<testing_support::SheetFixture>();
-        QVERIFY(fixture->sim()->ready());
-        QVERIFY(WaitForSimState(15)); // the demo world's open network, joined at power-up
+        fixture = testing_support::JoinedDemoFixture();
+        QVERIFY(fixture != nullptr);
         sheet = &fixture->MakeSheet();
     }
 

@@ -87,6 +87,14 @@ bool WaitForSimState(int state)
     return WaitUntil([state] { return SimStatus()["connection_state"] == state; });
 }
 
+std::unique_ptr<SheetFixture> JoinedDemoFixture()
+{
+    auto fixture = std::make_unique<SheetFixture>();
+    if (!fixture->sim()->ready() || !WaitForSimState(15))
+        return nullptr;
+    return fixture;
+}
+
 int RunModal(const std::function<int()>& doModal, const std::function<bool()>& running,
              const std::function<void()>& end, const std::function<void()>& script)
 {

@@ -59,6 +59,9 @@ private:
 nlohmann::json SimStatus();
 // Waits until the simulator reports this connection state; false after a few seconds.
 bool WaitForSimState(int state);
+// A new fixture whose simulated adapter has joined the demo world's open network at power-up (connection
+// state 15); null when the simulator did not start or the adapter did not join.
+std::unique_ptr<SheetFixture> JoinedDemoFixture();
 
 // Runs a modal window with a script that drives it from inside its run. When the script returns (also
 // after a failed check) and the window still runs, it is ended, so that a failure never hangs the test.
