@@ -35,7 +35,7 @@ struct SignalRange
 class SignalHistory final
 {
 public:
-    static constexpr int64_t kWindowMs = 5 * 60 * 1000;
+    static constexpr int64_t kWindowMs = int64_t{5} * 60 * 1000;
     // Room for one sample a second over the window: twice what one sample per decoding needs.
     static constexpr size_t kCapacity = 300;
 

@@ -56,16 +56,17 @@ intptr_t k9172sitesurvey::OnMessage(unsigned message, uintptr_t, intptr_t)
 
 void k9172sitesurvey::OnCommand(int id, int notification)
 {
+    // Enter in the list picks the highlighted row, as Select does.
+    const bool select = (id == IDC_SELECT && notification == BN_CLICKED) ||
+                        (id == IDC_NETWORK_LIST && notification == NM_RETURN);
     if (id == IDC_SEARCH && notification == BN_CLICKED)
         OnSearch();
-    else if (id == IDC_SELECT && notification == BN_CLICKED)
+    else if (select)
         OnSelect();
     else if (id == IDC_NETWORK_LIST && notification == NM_CLICK)
         OnListClick();
     else if (id == IDC_NETWORK_LIST && notification == NM_DBLCLK)
         OnListDoubleClick();
-    else if (id == IDC_NETWORK_LIST && notification == NM_RETURN)
-        OnSelect(); // Enter picks the highlighted row, as a double click does
 }
 
 void k9172sitesurvey::EnableSurveyControls(bool enable)
