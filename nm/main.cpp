@@ -24,6 +24,24 @@ constexpr const char* kUsage = "usage: k9172nm run [--interface NAME] [--region 
                                "       k9172nm status\n"
                                "       k9172nm --help\n";
 
+constexpr const char* kHelp =
+    "k9172nm plays the K9172A adapter's driver over this machine's own Wi-Fi: the utility (k9172ui) then\n"
+    "configures the Wi-Fi device that NetworkManager manages, through NetworkManager, as it would configure\n"
+    "the K9172A adapter.\n"
+    "\n"
+    "  run       serves the adapter until SIGTERM or SIGINT. It needs NetworkManager on the system bus and "
+    "a\n"
+    "            Wi-Fi device it manages; while either is missing the utility shows \"No Device\", and the\n"
+    "            adapter appears once both are there.\n"
+    "            --interface NAME  the Wi-Fi device of that name (default: the first one NetworkManager\n"
+    "                              manages)\n"
+    "            --region CODE     the regulatory region the utility sees, 0-65535 (default 1, FCC/IC)\n"
+    "  status    what the running k9172nm sees and keeps, as JSON: NetworkManager's state, the settings the\n"
+    "            utility sent, the last apply and why it was refused, the last error.\n"
+    "\n"
+    "Only one driver serves the adapter at a time. To go back to the simulated adapter, stop k9172nm\n"
+    "(systemctl --user stop k9172nm, or Ctrl-C) and start the simulator: k9172sim run.\n";
+
 int Usage()
 {
     std::fputs(kUsage, stderr);
@@ -68,24 +86,21 @@ int Run(int argc, char** argv, const std::vector<std::string>& args)
         std::fprintf(stderr, "k9172nm: %s\n", error.c_str());
         return 1;
     }
-    int exitCode = 0;
+    // Served from here on: an adapter plugged in or a NetworkManager started later is followed as it comes.
+    std::printf("ready\n");
+    std::fflush(stdout);
     QObject::connect(&client, &nm::NmClient::firstLook, &app, [&](bool networkManager, bool device) {
-        if (!networkManager) {
-            std::fprintf(stderr, "k9172nm: NetworkManager is not running\n");
-            exitCode = 1;
-            app.quit();
-        } else if (!device) {
-            if (interfaceName.isEmpty())
-                std::fprintf(stderr, "k9172nm: NetworkManager manages no Wi-Fi device\n");
-            else
-                std::fprintf(stderr, "k9172nm: NetworkManager has no Wi-Fi device named %s\n",
-                             interfaceName.toUtf8().constData());
-            exitCode = 1;
-            app.quit();
-        } else {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        }
+        if (!networkManager)
+            std::fprintf(stderr, "k9172nm: NetworkManager is not running: no adapter until it is\n");
+        else if (device)
+            return;
+        else if (interfaceName.isEmpty())
+            std::fprintf(stderr,
+                         "k9172nm: NetworkManager manages no Wi-Fi device: no adapter until it does\n");
+        else
+            std::fprintf(stderr,
+                         "k9172nm: NetworkManager has no Wi-Fi device named %s: no adapter until it has\n",
+                         interfaceName.toUtf8().constData());
     });
     platform::TerminationSignals termination;
     QSocketNotifier ending(termination.fd(), QSocketNotifier::Read);
@@ -94,8 +109,7 @@ int Run(int argc, char** argv, const std::vector<std::string>& args)
         app.quit();
     });
     client.start();
-    app.exec();
-    return exitCode;
+    return app.exec();
 }
 
 } // namespace
@@ -109,6 +123,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
     if (command == "run")
@@ -116,7 +132,7 @@ int main(int argc, char** argv)
     if (command == "status" && rest.empty()) {
         const std::string path = nm::ControlSocketPath();
         return driverside::SendControl("k9172nm", path, {{"cmd", "status"}},
-                                       "k9172nm is not running (nothing answers at " + path + ")");
+                                       "not running (nothing answers at " + path + ")");
     }
     return Usage();
 }

@@ -1,5 +1,8 @@
 #include "nm/nm_client.h"
 
+#include "nm/mapping/value_mapping.h"
+#include "nm/settings_marshalling.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -12,9 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-
-using ConnectionMap = QMap<QString, QVariantMap>;
-Q_DECLARE_METATYPE(ConnectionMap)
+#include <time.h>
 
 namespace nm {
 namespace {
@@ -78,36 +79,19 @@ uint32_t Number(const QVariantMap& properties, const char* name, uint32_t fallba
     return ok ? number : fallback;
 }
 
-QVariant DBusValue(const SettingValue& value)
-{
-    switch (value.kind) {
-    case SettingValue::Kind::Text:
-        return QString::fromStdString(value.text);
-    case SettingValue::Kind::Bytes:
-        return QByteArray(reinterpret_cast<const char*>(value.bytes.data()),
-                          static_cast<qsizetype>(value.bytes.size()));
-    case SettingValue::Kind::UInt:
-        return QVariant::fromValue(static_cast<uint>(value.number));
-    case SettingValue::Kind::TextList: {
-        QStringList list;
-        for (const auto& item : value.list)
-            list << QString::fromStdString(item);
-        return list;
-    }
-    }
-    return {};
-}
-
 ConnectionMap DBusSettings(const ConnectionSettings& settings, const std::string& uuid)
 {
-    ConnectionMap map;
-    for (const auto& [section, values] : settings) {
-        QVariantMap& out = map[QString::fromStdString(section)];
-        for (const auto& [name, value] : values)
-            out.insert(QString::fromStdString(name), DBusValue(value));
-    }
+    ConnectionMap map = ToDBus(settings);
     map[QStringLiteral("connection")].insert(QStringLiteral("uuid"), QString::fromStdString(uuid));
     return map;
+}
+
+// CLOCK_BOOTTIME in milliseconds, the clock of the device's LastScan.
+int64_t BootTimeMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -163,28 +147,29 @@ void NmClient::start()
 }
 
 void NmClient::call(const QString& path, const QString& interface, const QString& method,
-                    const QVariantList& args, const Handler& onReply, const std::function<void()>& onError)
+                    const QVariantList& args, const Handler& onReply, const std::function<void()>& onError,
+                    Failure failure)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
     message.setArguments(args);
     const quint64 generation = m_generation;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kCallTimeoutMs), this);
-    connect(
-        watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, generation, onReply, onError, what = interface + "." + method](QDBusPendingCallWatcher* done) {
-            done->deleteLater();
-            if (generation != m_generation)
-                return;
-            const QDBusMessage reply = done->reply();
-            if (reply.type() == QDBusMessage::ErrorMessage) {
-                noteError(what, reply);
-                if (onError)
-                    onError();
-                return;
-            }
-            if (onReply)
-                onReply(reply);
-        });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation, onReply, onError, failure,
+             what = interface + "." + method](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                if (generation != m_generation)
+                    return;
+                const QDBusMessage reply = done->reply();
+                if (reply.type() == QDBusMessage::ErrorMessage) {
+                    noteError(what, reply, failure);
+                    if (onError)
+                        onError();
+                    return;
+                }
+                if (onReply)
+                    onReply(reply);
+            });
 }
 
 void NmClient::getAll(const QString& path, const QString& interface,
@@ -196,12 +181,16 @@ void NmClient::getAll(const QString& path, const QString& interface,
          });
 }
 
-void NmClient::noteError(const QString& what, const QDBusMessage& reply)
+void NmClient::noteError(const QString& what, const QDBusMessage& reply, Failure failure)
 {
+    if (failure == Failure::Expected)
+        return;
     // One line: the first line of NetworkManager's message, which may carry more.
-    m_lastError =
+    const QString line =
         what + ": " + reply.errorName() + ": " + reply.errorMessage().section(QLatin1Char('\n'), 0, 0);
-    std::fprintf(stderr, "k9172nm: %s\n", m_lastError.toUtf8().constData());
+    std::fprintf(stderr, "k9172nm: %s\n", line.toUtf8().constData());
+    if (failure == Failure::Real)
+        m_lastError = line;
 }
 
 void NmClient::onSignalSlot(const QDBusMessage& message)
@@ -421,24 +410,17 @@ void NmClient::fetchAccessPoint(const QString& path)
 
 void NmClient::fetchConnection(const QString& path)
 {
-    // GetSettings gives the settings without their secrets; k9172nm never asks for the secrets.
-    call(path, kConnectionInterface, QStringLiteral("GetSettings"), {},
-         [this, path](const QDBusMessage& reply) {
-             if (reply.arguments().isEmpty())
-                 return;
-             const auto settings = qdbus_cast<ConnectionMap>(reply.arguments().at(0).value<QDBusArgument>());
-             SavedConnection saved;
-             saved.id =
-                 Utf8(settings.value(QStringLiteral("connection")).value(QStringLiteral("id")).toString());
-             saved.uuid =
-                 Utf8(settings.value(QStringLiteral("connection")).value(QStringLiteral("uuid")).toString());
-             saved.ssid =
-                 Bytes(settings.value(QStringLiteral("802-11-wireless")).value(QStringLiteral("ssid")));
-             saved.keyMgmt = Utf8(settings.value(QStringLiteral("802-11-wireless-security"))
-                                      .value(QStringLiteral("key-mgmt"))
-                                      .toString());
-             m_snapshot.savedConnections[Utf8(path)] = saved;
-         });
+    // GetSettings gives the settings without their secrets; k9172nm never asks for the secrets. Another
+    // user's private connection is refused to this user: it is not theirs, and no failure.
+    call(
+        path, kConnectionInterface, QStringLiteral("GetSettings"), {},
+        [this, path](const QDBusMessage& reply) {
+            if (reply.arguments().isEmpty())
+                return;
+            m_snapshot.savedConnections[Utf8(path)] =
+                SavedConnectionFrom(ConnectionMapFrom(reply.arguments().at(0)));
+        },
+        [this, path] { m_snapshot.savedConnections.erase(Utf8(path)); }, Failure::Expected);
 }
 
 void NmClient::setDeviceReady(bool ready)
@@ -528,6 +510,8 @@ void NmClient::readWireless(const QVariantMap& properties)
         device.permHwAddress = Utf8(properties.value(QStringLiteral("PermHwAddress")).toString());
     device.mode = Number(properties, "Mode", device.mode);
     device.bitrate = Number(properties, "Bitrate", device.bitrate);
+    if (properties.contains(QStringLiteral("LastScan")))
+        device.lastScanMs = properties.value(QStringLiteral("LastScan")).toLongLong();
     if (properties.contains(QStringLiteral("ActiveAccessPoint"))) {
         const QString ap = Path(properties.value(QStringLiteral("ActiveAccessPoint")));
         device.activeAccessPoint = ap == QLatin1String("/") ? std::string() : Utf8(ap);
@@ -566,10 +550,12 @@ void NmClient::ReadAccessPoint(AccessPoint& ap, const QVariantMap& properties)
 
 void NmClient::requestScan()
 {
-    if (!devicePresent())
+    if (!devicePresent() || !ScanWanted(m_snapshot.device->lastScanMs, BootTimeMs()))
         return;
+    // A scan NetworkManager refuses (one runs, or the last one was a moment ago) leaves the list it has:
+    // no failure of the utility's.
     call(QString::fromStdString(m_snapshot.device->path), kWirelessInterface, QStringLiteral("RequestScan"),
-         {QVariant::fromValue(QVariantMap())}, {});
+         {QVariant::fromValue(QVariantMap())}, {}, {}, Failure::Told);
 }
 
 void NmClient::setWirelessEnabled(bool on)
@@ -611,15 +597,23 @@ void NmClient::apply(const ApplyPlan& plan, const std::function<void(bool)>& don
         return;
     }
     case ApplyKind::Update: {
-        const auto saved = m_snapshot.savedConnections.find(plan.connection);
-        std::string uuid = saved != m_snapshot.savedConnections.end() ? saved->second.uuid : std::string();
-        if (uuid.empty())
-            uuid = Utf8(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        const std::string connection = plan.connection;
+        const QString connection = QString::fromStdString(plan.connection);
+        // Update replaces the whole connection: it starts from what the connection holds now, so that
+        // only the keys k9172nm owns change.
         call(
-            QString::fromStdString(connection), kConnectionInterface, QStringLiteral("Update"),
-            {QVariant::fromValue(DBusSettings(plan.settings, uuid))},
-            [activate, connection](const QDBusMessage&) { activate(connection); }, [done] { done(false); });
+            connection, kConnectionInterface, QStringLiteral("GetSettings"), {},
+            [this, activate, connection, settings = plan.settings, done](const QDBusMessage& current) {
+                const ConnectionMap now = current.arguments().isEmpty()
+                                              ? ConnectionMap()
+                                              : ConnectionMapFrom(current.arguments().at(0));
+                const ConnectionMap updated = Updated(now, UpdateOwnConnection(FromDBus(now), settings));
+                call(
+                    connection, kConnectionInterface, QStringLiteral("Update"),
+                    {QVariant::fromValue(updated)},
+                    [activate, connection](const QDBusMessage&) { activate(Utf8(connection)); },
+                    [done] { done(false); });
+            },
+            [done] { done(false); });
         return;
     }
     }

@@ -48,11 +48,15 @@ private slots:
 
 private:
     using Handler = std::function<void(const QDBusMessage&)>;
+    // What a failed call is: a real failure (told on standard error and kept as the last error), one only
+    // told (a refused scan), or one expected (another user's private connection).
+    enum class Failure { Real, Told, Expected };
     void call(const QString& path, const QString& interface, const QString& method, const QVariantList& args,
-              const Handler& onReply, const std::function<void()>& onError = {});
+              const Handler& onReply, const std::function<void()>& onError = {},
+              Failure failure = Failure::Real);
     void getAll(const QString& path, const QString& interface,
                 const std::function<void(const QVariantMap&)>& onReply);
-    void noteError(const QString& what, const QDBusMessage& reply);
+    void noteError(const QString& what, const QDBusMessage& reply, Failure failure);
 
     void onSignal(const QDBusMessage& message);
     void onPropertiesChanged(const QString& path, const QString& interface, const QVariantMap& changed);

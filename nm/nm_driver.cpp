@@ -136,21 +136,28 @@ void NmDriver::runActions()
             // parameter key.
             if ((m_side.applied.wepControl & 2) != 0)
                 m_side.applied.wep2Key = driverside::ReadStartupParameters().wep2Key;
-            const ApplyPlan plan = PlanApply(m_side.applied, m_client.snapshot(), m_user);
+            const ApplyPlan plan = PlanApply(m_side.applied, m_client.snapshot(), m_user, m_side.region);
             m_lastApply = PlanName(plan.kind);
+            m_lastRefusal = plan.reason;
             std::fprintf(
                 stderr, "k9172nm: apply: %s %s\n", m_lastApply.c_str(),
                 DescribeSettings(plan.settings).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
             if (plan.kind == ApplyKind::Refuse) {
-                // As the adapter does for a network that asks for WPA: no join, authentication refused.
-                m_side.refusedState = kRefusedJoinState;
+                // As the adapter does for a join it cannot make: no join, and the state says so.
+                std::fprintf(stderr, "k9172nm: apply refused: %s\n", plan.reason.c_str());
+                m_side.refusedState = plan.refusedState;
                 break;
             }
             // Set before the call: NetworkManager may report the device's first states before its reply.
             m_side.activatedWithWep = plan.kind != ApplyKind::ActivateSaved && WepOn(m_side.applied);
-            m_client.apply(plan, [this](bool started) {
-                if (!started)
-                    m_side.activatedWithWep = false;
+            m_client.apply(plan, [this, kind = plan.kind](bool started) {
+                if (started)
+                    return;
+                m_side.activatedWithWep = false;
+                // NetworkManager refused the connection or its activation: the previous network's state
+                // is not this apply's outcome.
+                if (kind != ApplyKind::Nothing)
+                    m_side.refusedState = kJoinRefusedState;
             });
             break;
         }
@@ -172,8 +179,6 @@ void NmDriver::onPresenceChanged(bool present)
 void NmDriver::onDeviceState(uint state, uint reason)
 {
     NoteDeviceState(m_side, state, reason);
-    if (state != kDeviceDisconnected && state != kDeviceUnavailable)
-        m_side.refusedState.reset();
 }
 
 void NmDriver::registerDevice(bool present)
@@ -198,6 +203,7 @@ json NmDriver::status() const
         {"device_present", m_client.devicePresent()},
         {"driver", DescribeDriverSide(m_side)},
         {"last_apply", m_lastApply},
+        {"last_refusal", m_lastRefusal},
         {"last_error", m_client.lastError().toStdString()},
     };
 }

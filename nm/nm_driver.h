@@ -59,6 +59,7 @@ private:
     std::array<uint8_t, 6> m_registeredMac{};
     bool m_registered = false;
     std::string m_lastApply;
+    std::string m_lastRefusal; // why the last apply was refused before it reached NetworkManager
 };
 
 } // namespace nm

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <utility>
+
 namespace nm {
 namespace {
 
@@ -49,6 +52,42 @@ bool IsKeyMgmtWpa(const std::string& keyMgmt)
            keyMgmt == "wpa-eap-suite-b-192" || keyMgmt == "owe";
 }
 
+// The keys k9172nm owns besides the security section, which it owns whole.
+constexpr std::pair<const char*, const char*> kOwnedKeys[] = {
+    {"connection", "id"},           {"connection", "type"},           {"connection", "permissions"},
+    {"802-11-wireless", "ssid"},    {"802-11-wireless", "mode"},      {"802-11-wireless", "band"},
+    {"802-11-wireless", "channel"}, {"802-11-wireless", "powersave"},
+};
+constexpr const char* kSecuritySection = "802-11-wireless-security";
+constexpr const char* kAddressingSections[] = {"ipv4", "ipv6"};
+constexpr const char* kAutomatic = "auto";
+constexpr const char* kLinkLocal = "link-local";
+
+// WEP keys NetworkManager takes: 40 and 104 bits.
+bool UsableWepKey(const std::vector<uint8_t>& key)
+{
+    return key.size() == 5 || key.size() == 13;
+}
+
+bool Adhoc(const ConnectionSettings& settings)
+{
+    const auto wireless = settings.find("802-11-wireless");
+    if (wireless == settings.end())
+        return false;
+    const auto mode = wireless->second.find("mode");
+    return mode != wireless->second.end() && mode->second.text == "adhoc";
+}
+
+const SettingValue* Find(const ConnectionSettings& settings, const std::string& section,
+                         const std::string& key)
+{
+    const auto found = settings.find(section);
+    if (found == settings.end())
+        return nullptr;
+    const auto value = found->second.find(key);
+    return value == found->second.end() ? nullptr : &value->second;
+}
+
 // Valid UTF-8 as it is; every byte of an invalid sequence as U+FFFD.
 std::string ShowableText(const std::string& bytes)
 {
@@ -80,6 +119,39 @@ const std::vector<uint8_t>& TransmitKey(const DriverParameters& p)
     return p.keys[p.wepKeyId];
 }
 
+std::string UnusableReason(const DriverParameters& p, uint16_t region)
+{
+    if (WepOn(p) && !UsableWepKey(TransmitKey(p))) {
+        const bool wep2 = (p.wepControl & 2) != 0 || p.wepKeyId >= 4;
+        return std::string("the ") + (wep2 ? "WEP2 " : "") + "transmit key has " +
+               std::to_string(TransmitKey(p).size()) +
+               " bytes; NetworkManager takes WEP keys of 5 or 13 bytes";
+    }
+    if (p.networkType == 0 && !ChannelOfRegion(p.channel, region))
+        return "channel " + std::to_string(p.channel) + " is not a 2.4 GHz channel of region " +
+               std::to_string(region);
+    return {};
+}
+
+bool IsOwnConnection(const SavedConnection& saved, const std::vector<uint8_t>& ssid, const std::string& user)
+{
+    if (saved.id.rfind(kConnectionPrefix, 0) != 0 || saved.ssid != ssid)
+        return false;
+    // NetworkManager gives each entry as "user:NAME:" (the last field reserved); it takes "user:NAME".
+    const std::string entry = "user:" + user;
+    return std::any_of(
+        saved.permissions.begin(), saved.permissions.end(),
+        [&](const std::string& permission) { return permission == entry || permission == entry + ":"; });
+}
+
+bool FitsProfile(const AccessPoint& ap, const DriverParameters& p)
+{
+    const bool adhoc = p.networkType == 0;
+    if (ap.mode != (adhoc ? kModeAdhoc : kModeInfrastructure) || RequiresWpa(ap))
+        return false;
+    return ((ap.flags & kApPrivacy) != 0) == WepOn(p);
+}
+
 ConnectionSettings MakeConnectionSettings(const DriverParameters& p, const std::string& user)
 {
     ConnectionSettings settings;
@@ -94,7 +166,9 @@ ConnectionSettings MakeConnectionSettings(const DriverParameters& p, const std::
     if (p.networkType == 0) {
         wireless["mode"] = Text("adhoc");
         wireless["band"] = Text("bg");
-        wireless["channel"] = UInt(p.channel & 0xff);
+        wireless["channel"] = UInt(p.channel);
+        for (const char* section : kAddressingSections)
+            settings[section]["method"] = Text(kLinkLocal);
     } else {
         wireless["mode"] = Text("infrastructure");
     }
@@ -102,7 +176,8 @@ ConnectionSettings MakeConnectionSettings(const DriverParameters& p, const std::
         const uint32_t index = p.wepKeyId < 4 && (p.wepControl & 2) == 0 ? p.wepKeyId : 0;
         settings["802-11-wireless-security"] = {
             {"key-mgmt", Text("none")},
-            {"auth-alg", Text(p.authAlgorithm == 1 ? "shared" : "open")},
+            // NetworkManager joins an Ad-Hoc cell only with open system authentication.
+            {"auth-alg", Text(p.authAlgorithm == 1 && p.networkType != 0 ? "shared" : "open")},
             {"wep-tx-keyidx", UInt(index)},
             {"wep-key-type", UInt(kWepKeyTypeKey)},
             {"wep-key" + std::to_string(index), Text(WepKeyText(TransmitKey(p)), true)},
@@ -140,13 +215,48 @@ nlohmann::json DescribeSettings(const ConnectionSettings& settings)
     return out;
 }
 
-ApplyPlan PlanApply(const DriverParameters& p, const NmSnapshot& snapshot, const std::string& user)
+SettingsUpdate UpdateOwnConnection(const ConnectionSettings& current, const ConnectionSettings& made)
+{
+    SettingsUpdate update;
+    for (const auto& [section, key] : kOwnedKeys) {
+        if (const SettingValue* value = Find(made, section, key))
+            update.set[section][key] = *value;
+        else if (Find(current, section, key))
+            update.removedKeys.emplace_back(section, key);
+    }
+    if (current.count(kSecuritySection))
+        update.removedSections.emplace_back(kSecuritySection);
+    if (const auto security = made.find(kSecuritySection); security != made.end())
+        update.set[kSecuritySection] = security->second;
+    // The addressing of the other network type's default is replaced; a method the user chose stays.
+    const bool adhoc = Adhoc(made);
+    for (const char* section : kAddressingSections) {
+        const SettingValue* method = Find(current, section, "method");
+        const std::string now = method ? method->text : kAutomatic;
+        if (adhoc && now == kAutomatic)
+            update.set[section]["method"] = Text(kLinkLocal);
+        else if (!adhoc && now == kLinkLocal)
+            update.set[section]["method"] = Text(kAutomatic);
+    }
+    return update;
+}
+
+ApplyPlan PlanApply(const DriverParameters& p, const NmSnapshot& snapshot, const std::string& user,
+                    uint16_t region)
 {
     ApplyPlan plan;
     if (p.ssid.empty() || p.ssid == "ANY")
         return plan;
+    plan.reason = UnusableReason(p, region);
+    if (!plan.reason.empty()) {
+        plan.kind = ApplyKind::Refuse;
+        plan.refusedState = kJoinRefusedState;
+        return plan;
+    }
     const std::vector<uint8_t> ssid(p.ssid.begin(), p.ssid.end());
     const AccessPoint* strongest = nullptr;
+    std::string strongestPath = "/";
+    const AccessPoint* fitting = nullptr;
     if (snapshot.device) {
         for (const std::string& path : snapshot.device->accessPoints) {
             const auto ap = snapshot.accessPoints.find(path);
@@ -154,28 +264,36 @@ ApplyPlan PlanApply(const DriverParameters& p, const NmSnapshot& snapshot, const
                 continue;
             if (!strongest || ap->second.strength > strongest->strength) {
                 strongest = &ap->second;
+                strongestPath = path;
+            }
+            if (FitsProfile(ap->second, p) && (!fitting || ap->second.strength > fitting->strength)) {
+                fitting = &ap->second;
                 plan.accessPoint = path;
             }
         }
     }
-    const std::string ownId = OwnConnectionId(p.ssid);
     if (!WepOn(p)) {
         for (const auto& [path, saved] : snapshot.savedConnections) {
-            if (saved.id != ownId && saved.ssid == ssid && IsKeyMgmtWpa(saved.keyMgmt)) {
+            if (!IsOwnConnection(saved, ssid, user) && saved.ssid == ssid && IsKeyMgmtWpa(saved.keyMgmt)) {
                 plan.kind = ApplyKind::ActivateSaved;
                 plan.connection = path;
+                // NetworkManager checks the saved connection's own security against the access point.
+                plan.accessPoint = strongest && RequiresWpa(*strongest) ? strongestPath : "/";
                 return plan;
             }
         }
-        if (strongest && RequiresWpa(*strongest)) {
+        if (!fitting && strongest && RequiresWpa(*strongest)) {
             plan.kind = ApplyKind::Refuse;
+            plan.reason = "an unencrypted profile for a network that asks for WPA";
+            plan.refusedState = kRefusedJoinState;
+            plan.accessPoint = "/";
             return plan;
         }
     }
     plan.settings = MakeConnectionSettings(p, user);
     plan.kind = ApplyKind::Create;
     for (const auto& [path, saved] : snapshot.savedConnections) {
-        if (saved.id == ownId) {
+        if (IsOwnConnection(saved, ssid, user)) {
             plan.kind = ApplyKind::Update;
             plan.connection = path;
             break;

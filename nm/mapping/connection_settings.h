@@ -43,32 +43,65 @@ std::string OwnConnectionId(const std::string& ssid);
 std::string WepKeyText(const std::vector<uint8_t>& key);
 // Whether the parameters ask for WEP.
 bool WepOn(const driverside::DriverParameters& parameters);
-// The key that goes with WepKeyID (WEP2's key, for index 4, is the only one NetworkManager cannot take).
+// The key that goes with WepKeyID (WEP2's key for index 4 or WepControl bit 2).
 const std::vector<uint8_t>& TransmitKey(const driverside::DriverParameters& parameters);
 
-// The connection for the parameters, for this user only (connection.permissions "user:NAME").
+// Why NetworkManager could not use these parameters (a key that is not 40 or 104 bits, an Ad-Hoc channel
+// outside the region's 2.4 GHz channels); empty when it can. Such settings are never sent.
+std::string UnusableReason(const driverside::DriverParameters& parameters, uint16_t region);
+
+// Whether a saved connection is the one k9172nm made for this SSID: this user's own ("K9172A " id,
+// connection.permissions naming the user) with the SSID's bytes.
+bool IsOwnConnection(const SavedConnection& saved, const std::vector<uint8_t>& ssid, const std::string& user);
+
+// Whether an access point is one the parameters can join: Ad-Hoc cell or access point as the network type
+// asks, unencrypted for an open profile, WEP (privacy without WPA) for a WEP profile.
+bool FitsProfile(const AccessPoint& ap, const driverside::DriverParameters& parameters);
+
+// The connection for the parameters, for this user only (connection.permissions "user:NAME"). An Ad-Hoc
+// cell has no DHCP server as a rule: its addresses are link-local, IPv4 and IPv6.
 ConnectionSettings MakeConnectionSettings(const driverside::DriverParameters& parameters,
                                           const std::string& user);
 // The settings as JSON for logs and `k9172nm status`, every secret shown as "<hidden>".
 nlohmann::json DescribeSettings(const ConnectionSettings& settings);
 
+// What Update changes in the own connection's current settings: only the keys k9172nm owns (the id, type
+// and permissions, the SSID, mode, band, channel and power saving, the whole security section, and the
+// addressing methods where they are still the defaults of the other network type). Everything else the
+// user or NetworkManager added (hidden, interface-name, addresses, DNS, autoconnect) stays.
+struct SettingsUpdate
+{
+    ConnectionSettings set;                                       // written over the current values
+    std::vector<std::pair<std::string, std::string>> removedKeys; // section, key
+    std::vector<std::string> removedSections;                     // removed before set is written
+};
+// current: the connection's settings as GetSettings gives them (values of other types may be left out).
+SettingsUpdate UpdateOwnConnection(const ConnectionSettings& current, const ConnectionSettings& made);
+
 enum class ApplyKind {
     Nothing,       // no network named (empty or "ANY"): NetworkManager keeps its own choice
-    Refuse,        // an open profile for a network that asks for WPA: no join
+    Refuse,        // settings NetworkManager cannot use, or an open profile for a WPA network: no join
     ActivateSaved, // an open profile for a network the desktop saved with WPA: that connection, as it is
     Create,        // AddAndActivateConnection
     Update,        // Update, then ActivateConnection
 };
 
+// The connection state of a refused join, as the adapter reports it: "authentication refused" for an open
+// profile of a network that asks for WPA, "join refused" for every other refusal.
+constexpr uint16_t kRefusedJoinState = 5;
+constexpr uint16_t kJoinRefusedState = 2;
+
 struct ApplyPlan
 {
     ApplyKind kind = ApplyKind::Nothing;
     std::string connection;        // the saved connection to update or activate
-    std::string accessPoint = "/"; // the specific object: the strongest access point of the SSID
+    std::string accessPoint = "/"; // the specific object: the strongest access point that fits, or none
     ConnectionSettings settings;   // for Create and Update
+    std::string reason;            // for Refuse: why
+    uint16_t refusedState = 0;     // for Refuse: the connection state it shows
 };
 
 ApplyPlan PlanApply(const driverside::DriverParameters& parameters, const NmSnapshot& snapshot,
-                    const std::string& user);
+                    const std::string& user, uint16_t region);
 
 } // namespace nm

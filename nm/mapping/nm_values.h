@@ -80,7 +80,8 @@ struct WifiDevice
     uint32_t state = kDeviceUnknown;
     uint32_t stateReason = 0;
     uint32_t mode = kModeUnknown;
-    uint32_t bitrate = 0; // kbit/s
+    uint32_t bitrate = 0;    // kbit/s
+    int64_t lastScanMs = -1; // LastScan: CLOCK_BOOTTIME in milliseconds, -1 before the first scan
     std::string activeAccessPoint;
     std::string activeConnection;
     std::vector<std::string> accessPoints; // in NetworkManager's order
@@ -93,6 +94,7 @@ struct SavedConnection
     std::string uuid;
     std::vector<uint8_t> ssid;
     std::string keyMgmt; // 802-11-wireless-security.key-mgmt, empty without a security section
+    std::vector<std::string> permissions; // connection.permissions: "user:NAME:" for a private one
 };
 
 struct NmSnapshot

@@ -19,6 +19,13 @@ using platform::PutU32;
 constexpr uint32_t kDataSize = 3204;
 constexpr size_t kMaxScanEntries = (kDataSize - 4) / 200;
 
+// One form for every SSID in `k9172nm status`: its bytes as hexadecimal, and as text.
+nlohmann::json SsidJson(const std::vector<uint8_t>& bytes)
+{
+    return nlohmann::json{{"hex", platform::ToHex(bytes.data(), bytes.size())},
+                          {"text", std::string(bytes.begin(), bytes.end())}};
+}
+
 bool Query(const NmSnapshot& snapshot, const DriverSide& side, uint32_t code, uint8_t* block)
 {
     uint8_t* data = block + 8;
@@ -191,6 +198,12 @@ bool Answer(const NmSnapshot& snapshot, DriverSide& side, uint32_t control, uint
 
 void NoteDeviceState(DriverSide& side, uint32_t state, uint32_t reason)
 {
+    // A refused join shows until the device's next activation starts, succeeds or fails; the same state
+    // told again (by StateChanged and by the properties) is no new activation.
+    const bool activation = (state >= kDevicePrepare && state <= kDeviceActivated) || state == kDeviceFailed;
+    if (state != side.deviceState && activation)
+        side.refusedState.reset();
+    side.deviceState = state;
     if (!side.activatedWithWep)
         return;
     if (state == kDeviceActivated) {
@@ -208,10 +221,7 @@ void NoteDeviceState(DriverSide& side, uint32_t state, uint32_t reason)
 
 nlohmann::json DescribeSnapshot(const NmSnapshot& snapshot)
 {
-    auto ssid = [](const std::vector<uint8_t>& bytes) {
-        return nlohmann::json{{"hex", platform::ToHex(bytes.data(), bytes.size())},
-                              {"text", std::string(bytes.begin(), bytes.end())}};
-    };
+    const auto ssid = SsidJson;
     nlohmann::json out = {
         {"present", snapshot.present},
         {"wireless_enabled", snapshot.wirelessEnabled},
@@ -270,7 +280,7 @@ nlohmann::json DescribeDriverSide(const DriverSide& side)
         for (const auto& key : p.keys)
             keys.push_back(key.empty() ? "" : "<hidden>");
         return nlohmann::json{
-            {"ssid", platform::ToHex(reinterpret_cast<const uint8_t*>(p.ssid.data()), p.ssid.size())},
+            {"ssid", SsidJson(std::vector<uint8_t>(p.ssid.begin(), p.ssid.end()))},
             {"network_type", p.networkType},
             {"channel", p.channel},
             {"tx_rate", p.txRate},

@@ -21,25 +21,24 @@ struct DriverSide
     driverside::DriverParameters applied;   // as the last CMD_APPLY took them
     uint16_t externalConfig = 0;
     uint16_t region = 1;
-    // The state code of a join that k9172nm refused itself (an open profile for a WPA network).
+    // The state code of a join that k9172nm refused itself or NetworkManager refused at once, shown until the
+    // next apply or the device's next activation.
     std::optional<uint16_t> refusedState;
     // The last connection k9172nm activated carried a WEP key, and NetworkManager has since failed it or
     // asked for secrets: the adapter reports a WEP key error while associated, as the chip does.
     bool activatedWithWep = false;
     bool wepKeyError = false;
+    uint32_t deviceState = kDeviceUnknown; // the device's state as last noted
 };
 
 enum class Action { Apply, Scan, RadioOn, RadioOff };
-
-// The state of a join k9172nm refuses (an open profile for a WPA network): authentication refused, as the
-// adapter reports it.
-constexpr uint16_t kRefusedJoinState = 5;
 
 // One exchange on the block in place; false for a failed one. Actions to start are appended to actions.
 bool Answer(const NmSnapshot& snapshot, DriverSide& side, uint32_t control, uint8_t* block,
             std::vector<Action>* actions);
 
-// Follows a change of the device's state: a WEP key error once the WEP connection k9172nm activated fails
+// Follows a change of the device's state: a refused join's state gives way once a new activation starts;
+// a WEP key error once the WEP connection k9172nm activated fails
 // or needs secrets; none once it is activated, and none for the failures of later connections.
 void NoteDeviceState(DriverSide& side, uint32_t state, uint32_t reason);
 

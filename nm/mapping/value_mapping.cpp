@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace nm {
 
@@ -53,6 +54,15 @@ struct RateRow
 constexpr RateRow kRateRows[] = {{1000, 1}, {2000, 2}, {5500, 4}, {11000, 8}};
 constexpr uint16_t kAutomaticRate = 15;
 
+struct ChannelRange
+{
+    uint16_t first;
+    uint16_t last;
+};
+// By region code 1..6: FCC/IC, ETSI, Spain, France, MKK, ARIB.
+constexpr ChannelRange kRegionChannels[] = {{1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}};
+constexpr ChannelRange kOtherRegionChannels = {1, 11};
+
 } // namespace
 
 uint16_t ConnectionStateCode(uint32_t deviceState, uint32_t reason)
@@ -80,6 +90,19 @@ uint16_t ChannelFromFrequency(uint32_t f)
     if (f >= 5160 && f <= 5885 && f % 5 == 0)
         return static_cast<uint16_t>((f - 5000) / 5);
     return 0;
+}
+
+bool ChannelOfRegion(uint16_t channel, uint16_t region)
+{
+    const ChannelRange range = region >= 1 && region <= std::size(kRegionChannels)
+                                   ? kRegionChannels[region - 1]
+                                   : kOtherRegionChannels;
+    return channel >= range.first && channel <= range.last;
+}
+
+bool ScanWanted(int64_t lastScanMs, int64_t nowMs)
+{
+    return lastScanMs < 0 || nowMs - lastScanMs >= kScanRestMs;
 }
 
 uint16_t NetworkTypeFromMode(uint32_t mode)

@@ -22,6 +22,15 @@ uint16_t ConnectionStateCode(uint32_t deviceState, uint32_t reason);
 // CMD_CHANNEL: the channel of a frequency in MHz (2.4 GHz channels 1-14, 5 GHz channels), 0 when unknown.
 uint16_t ChannelFromFrequency(uint32_t megahertz);
 
+// Whether the channel is a 2.4 GHz channel the region allows: by region code 1..6 (FCC/IC, ETSI, Spain,
+// France, MKK, ARIB) as the Configuration page offers them; channels 1-11 for any other code.
+bool ChannelOfRegion(uint16_t channel, uint16_t region);
+
+// A scan result younger than this is recent enough: NetworkManager would refuse another scan so soon.
+constexpr int64_t kScanRestMs = 5000;
+// Whether to ask NetworkManager for a scan, from the device's LastScan (-1: never) and CLOCK_BOOTTIME now.
+bool ScanWanted(int64_t lastScanMs, int64_t nowMs);
+
 // CMD_NETWORK_TYPE: 0 for Ad-Hoc, 1 for everything else.
 uint16_t NetworkTypeFromMode(uint32_t mode);
 

@@ -286,7 +286,8 @@ TEST_F(NmApplyTest, AConnectionNetworkManagerRefusesLeavesK9172nmAnsweringAndSay
     ASSERT_TRUE(Download(Wep(Profile("Millhouse"), 0, key, 0)));
     EXPECT_TRUE(WaitUntil([&] { return Said().find("InvalidProperty") != std::string::npos; }))
         << "the status names the last NetworkManager error";
-    EXPECT_TRUE(AskU16(CMD_CONNECTION_STATE));
+    EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, 2)) << "the join refused, not the previous network's state:\n"
+                                                  << Said();
     EXPECT_TRUE(Ask(CMD_SCAN_RESULTS));
     ExpectNoSecret(key);
 }

@@ -126,25 +126,58 @@ TEST_F(NmPresenceTest, AnotherDriverOnTheSocketIsRefusedBothWays)
     EXPECT_TRUE(AdapterPresent()) << "the running k9172nm keeps serving";
 }
 
-TEST(NmChoiceTest, NoWifiDeviceOrNoSuchInterfaceIsOneLineAndExitOne)
+TEST(NmChoiceTest, AbsentAtStartItWaitsSaysSoOnceAndServesWhatComesLater)
 {
-    TempRuntime runtime;
+    const struct
     {
-        NmStandIn nm(R"({"wifi": false})");
+        const char* what;
+        std::string world;
+        std::vector<std::string> args;
+        bool networkManagerLater;
+        std::vector<QVariant> deviceLater; // AddWiFiDevice's arguments, when a device comes later
+        const char* said;
+    } rows[] = {
+        {"no NetworkManager yet", "", {}, true, {}, "NetworkManager is not running"},
+        {"no Wi-Fi device yet",
+         R"({"wifi": false})",
+         {},
+         false,
+         {"wlan0", "wlan0", int(nm::kDisconnected)},
+         "manages no Wi-Fi device"},
+        {"no such interface yet",
+         "",
+         {"--interface", "wlan9"},
+         false,
+         {"wlan9", "wlan9", int(nm::kDisconnected)},
+         "no Wi-Fi device named wlan9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempRuntime runtime;
+        NmStandIn nm(row.world);
         ASSERT_TRUE(nm.ok());
-        const CommandResult none = Nm({"run"});
-        EXPECT_EQ(none.exitCode, 1);
-        EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n') +
-                      std::count(none.out.begin(), none.out.end(), '\n'),
-                  1)
-            << none.out << none.err;
+        if (row.networkManagerLater)
+            nm.stopMock();
+        NmDriverProcess k9172nm(row.args);
+        EXPECT_TRUE(WaitUntil([&] { return k9172nm.output().find(row.said) != std::string::npos; }))
+            << k9172nm.output();
+        EXPECT_FALSE(AdapterPresent());
+        EXPECT_TRUE(k9172nm.running()) << "it waits";
+
+        if (row.networkManagerLater)
+            ASSERT_TRUE(nm.startMock());
+        if (!row.deviceLater.empty()) {
+            const auto added = nm.control("AddWiFiDevice", {row.deviceLater.begin(), row.deviceLater.end()});
+            ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+        }
+        EXPECT_TRUE(k9172nm.waitForAdapter()) << k9172nm.output();
+        const std::string output = k9172nm.output();
+        size_t lines = 0;
+        for (size_t at = output.find(row.said); at != std::string::npos; at = output.find(row.said, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << "said once:\n" << output;
+        EXPECT_EQ(k9172nm.stop(), 0);
     }
-    NmStandIn nm;
-    ASSERT_TRUE(nm.ok());
-    const CommandResult missing = Nm({"run", "--interface", "wlan9"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE((missing.out + missing.err).find("wlan9"), std::string::npos) << missing.out << missing.err;
-    EXPECT_FALSE(AdapterPresent());
 }
 
 TEST(NmChoiceTest, KeepsTheSimulatorsSocketWhenItServesIt)

@@ -296,14 +296,16 @@ TEST_F(NmQueriesTest, OddValuesGiveSaneRepliesAndNoCrash)
                                               "org.freedesktop.NetworkManager.Device.NotAllowed"})
                         .type() == QDBusMessage::ReplyMessage;
          },
-         [] {
+         [&] {
              DriverCommandBlock block;
              block.setCode(CMD_SCAN);
              Exchange(IOCTL_SET, block);
-             EXPECT_TRUE(WaitUntil([] {
-                 return Nm({"status"}).out.find("org.freedesktop.NetworkManager.Device.NotAllowed") !=
+             EXPECT_TRUE(WaitUntil([&] {
+                 return k9172nm->output().find("org.freedesktop.NetworkManager.Device.NotAllowed") !=
                         std::string::npos;
-             })) << "the status names the last NetworkManager error";
+             })) << "told on standard error";
+             EXPECT_EQ(NmStatus()["last_error"].get<std::string>().find("RequestScan"), std::string::npos)
+                 << "a refused scan is no failure of the utility's: the last error stays a real one";
              EXPECT_TRUE(Ask(CMD_SCAN_RESULTS));
          }},
         {"properties that cannot be read",

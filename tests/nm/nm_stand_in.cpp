@@ -8,27 +8,13 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
-#include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <utility>
 
 namespace testing_support {
 namespace {
 
 const QString kMockIface = QStringLiteral("org.freedesktop.DBus.Mock");
-
-// The private bus's configuration (tests/nm/private_system_bus.conf) for its socket.
-std::string BusConfig(const std::string& socket)
-{
-    std::string config = ReadFile(K9172_NM_BUS_CONFIG);
-    const std::string placeholder = "@SOCKET@";
-    for (size_t at = config.find(placeholder); at != std::string::npos; at = config.find(placeholder))
-        config.replace(at, placeholder.size(), socket);
-    return config;
-}
 
 QVariant Unwrapped(const QVariant& value)
 {
@@ -58,43 +44,12 @@ QByteArray BytesFrom(const QVariant& value)
 
 NmStandIn::NmStandIn(std::string parameters) : m_parameters(std::move(parameters))
 {
-    static std::atomic<int> instances{0};
-    std::string pattern = (std::filesystem::temp_directory_path() / "k9172nm-bus-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_folder = pattern;
-    const std::string socket = m_folder + "/system_bus_socket";
-    WriteFile(m_folder + "/system.conf", BusConfig(socket));
-    m_address = "unix:path=" + socket;
-    m_connectionName = "k9172nm-stand-in-" + std::to_string(++instances);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.c_str(), 1);
-
-    m_daemon = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + m_folder + "/system.conf",
-                                 "--nofork"},
-        m_folder + "/dbus-daemon.log");
-    if (!WaitUntil([&] { return std::filesystem::exists(socket); }, 20000))
-        return;
-    QDBusConnection::connectToBus(QString::fromStdString(m_address),
-                                  QString::fromStdString(m_connectionName));
-    if (!WaitUntil([&] { return bus().isConnected(); }, 5000))
-        return;
-    m_ok = startMock();
+    m_ok = m_bus.ok() && startMock();
 }
 
 NmStandIn::~NmStandIn()
 {
     stopMock();
-    QDBusConnection::disconnectFromBus(QString::fromStdString(m_connectionName));
-    m_daemon.reset();
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-}
-
-QDBusConnection NmStandIn::bus()
-{
-    return QDBusConnection(QString::fromStdString(m_connectionName));
 }
 
 bool NmStandIn::startMock()
@@ -102,12 +57,12 @@ bool NmStandIn::startMock()
     stopMock();
     std::vector<std::string> argv{
         "/usr/bin/python3",        "-m", "dbusmock", "--system", "-t", K9172_NM_WORLD, "-l",
-        m_folder + "/nm-calls.log"};
+        folder() + "/nm-calls.log"};
     if (!m_parameters.empty()) {
         argv.push_back("-p");
         argv.push_back(m_parameters);
     }
-    m_mock = std::make_unique<ChildProcess>(argv, m_folder + "/nm-mock.out");
+    m_mock = std::make_unique<ChildProcess>(argv, folder() + "/nm-mock.out");
     // The template builds its whole world before the mock answers its first call.
     return WaitUntil(
         [&] {
@@ -157,9 +112,7 @@ void NmStandIn::resumeMock()
 QDBusMessage NmStandIn::call(const QString& path, const QString& interface, const QString& method,
                              const QVariantList& args, int timeoutMs)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(nm::kService, path, interface, method);
-    message.setArguments(args);
-    return bus().call(message, QDBus::Block, timeoutMs);
+    return m_bus.call(nm::kService, path, interface, method, args, timeoutMs);
 }
 
 QDBusMessage NmStandIn::control(const QString& method, const QVariantList& args)
@@ -245,13 +198,12 @@ QStringList NmStandIn::savedConnections()
 
 std::string NmStandIn::diagnostics() const
 {
-    return "dbus-daemon: " + ReadFile(m_folder + "/dbus-daemon.log") +
-           "\nmock: " + ReadFile(m_folder + "/nm-mock.out");
+    return "dbus-daemon: " + m_bus.log() + "\nmock: " + ReadFile(folder() + "/nm-mock.out");
 }
 
 std::string NmStandIn::logText() const
 {
-    return ReadFile(m_folder + "/nm-calls.log");
+    return ReadFile(folder() + "/nm-calls.log");
 }
 
 } // namespace testing_support

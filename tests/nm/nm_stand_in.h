@@ -4,6 +4,7 @@
 // lives DBUS_SYSTEM_BUS_ADDRESS points at that bus, never at the machine's own. The mock can be paused
 // (SIGSTOP), killed and started again; what NetworkManager was asked is read from the mock's call log.
 
+#include "tests/nm/private_system_bus.h"
 #include "tests/support/sim_process.h"
 
 #include <QDBusConnection>
@@ -66,8 +67,8 @@ public:
     bool ok() const { return m_ok; }
     // What the bus and the mock printed, for a test that failed to start them.
     std::string diagnostics() const;
-    const std::string& busAddress() const { return m_address; }
-    const std::string& folder() const { return m_folder; }
+    const std::string& busAddress() const { return m_bus.address(); }
+    const std::string& folder() const { return m_bus.folder(); }
 
     // The mock's process: started again with a fresh world, stopped, killed, paused and resumed.
     bool startMock();
@@ -99,13 +100,8 @@ public:
     std::string logText() const;
 
 private:
-    QDBusConnection bus();
-
-    std::string m_folder;
-    std::string m_address;
-    std::string m_connectionName;
+    PrivateSystemBus m_bus{"k9172nm-bus"};
     std::string m_parameters;
-    std::unique_ptr<ChildProcess> m_daemon;
     std::unique_ptr<ChildProcess> m_mock;
     bool m_ok = false;
 };

@@ -424,6 +424,51 @@ TEST_F(NmMappingTest, WepKeyErrorWhileAssociatedWithTheWepConnection)
     EXPECT_FALSE(side.wepKeyError) << "a new apply starts afresh";
 }
 
+TEST_F(NmMappingTest, ARefusedJoinShowsUntilTheNextActivation)
+{
+    nm::NoteDeviceState(side, nm::kDeviceActivated, 0);
+    side.refusedState = nm::kJoinRefusedState;
+    ASSERT_TRUE(query(CMD_CONNECTION_STATE));
+    EXPECT_EQ(block.u16(0), nm::kJoinRefusedState) << "not the previous network's state";
+    const struct
+    {
+        const char* name;
+        uint32_t state;
+        bool shown;
+    } rows[] = {
+        {"the same state told again", nm::kDeviceActivated, true},
+        {"disconnected", nm::kDeviceDisconnected, true},
+        {"the next activation starts", nm::kDevicePrepare, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nm::NoteDeviceState(side, row.state, 0);
+        EXPECT_EQ(side.refusedState.has_value(), row.shown);
+    }
+    side.refusedState = nm::kJoinRefusedState;
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    EXPECT_FALSE(side.refusedState) << "a new apply starts afresh";
+}
+
+TEST(NmValueMapping, ScanOnlyWhenTheLastOneIsNotRecent)
+{
+    EXPECT_TRUE(nm::ScanWanted(-1, 1000)) << "never scanned";
+    EXPECT_TRUE(nm::ScanWanted(1, 60000));
+    EXPECT_TRUE(nm::ScanWanted(10000, 10000 + nm::kScanRestMs));
+    EXPECT_FALSE(nm::ScanWanted(10000, 10000 + nm::kScanRestMs - 1));
+    EXPECT_FALSE(nm::ScanWanted(10000, 10000));
+}
+
+TEST_F(NmMappingTest, StatusGivesEverySsidInOneForm)
+{
+    ASSERT_TRUE(setBytes(CMD_SSID, "Orchard"));
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    const auto applied = nm::DescribeDriverSide(side)["applied"]["ssid"];
+    const auto seen = nm::DescribeSnapshot(snapshot)["access_points"][0]["ssid"];
+    ASSERT_TRUE(applied.is_object()) << applied;
+    EXPECT_EQ(applied, seen) << "the applied SSID as the access point's";
+}
+
 TEST_F(NmMappingTest, StatusShowsNoKey)
 {
     ASSERT_TRUE(setBytes(CMD_WEP_KEY2, "s3cr3"));
@@ -477,9 +522,12 @@ TEST(NmConnectionSettings, AdHocWithWepSharedKeyAndPowerSave)
     EXPECT_EQ(wireless.at("band").text, "bg");
     EXPECT_EQ(wireless.at("channel").number, 11u);
     EXPECT_EQ(wireless.at("powersave").number, nm::kPowersaveEnable);
+    EXPECT_EQ(settings.at("ipv4").at("method").text, "link-local") << "an Ad-Hoc cell has no DHCP server";
+    EXPECT_EQ(settings.at("ipv6").at("method").text, "link-local");
     const auto& security = settings.at("802-11-wireless-security");
     EXPECT_EQ(security.at("key-mgmt").text, "none");
-    EXPECT_EQ(security.at("auth-alg").text, "shared");
+    EXPECT_EQ(security.at("auth-alg").text, "open")
+        << "NetworkManager joins an Ad-Hoc cell with open system only";
     EXPECT_EQ(security.at("wep-tx-keyidx").number, 2u);
     EXPECT_EQ(security.at("wep-key-type").number, nm::kWepKeyTypeKey);
     EXPECT_EQ(security.at("wep-key2").text, "30313233343536373839616263")
@@ -507,10 +555,11 @@ TEST(NmConnectionSettings, OpenAuthenticationWith40BitKey)
 TEST(NmApplyPlan, WhatApplyAsksOfNetworkManager)
 {
     NmSnapshot snapshot = Snapshot();
-    snapshot.savedConnections["/s/1"] = {"Castle", "u1", Ssid("Castle"), "wpa-psk"};
-    snapshot.savedConnections["/s/2"] = {"K9172A Orchard", "u2", Ssid("Orchard"), ""};
+    snapshot.savedConnections["/s/1"] = {"Castle", "u1", Ssid("Castle"), "wpa-psk", {}};
+    snapshot.savedConnections["/s/2"] = {"K9172A Orchard", "u2", Ssid("Orchard"), "", {"user:ann:"}};
     auto wep = Download("Castle");
     wep.wepControl = 1;
+    wep.keys[0] = {1, 2, 3, 4, 5};
     const struct
     {
         const char* name;
@@ -525,20 +574,229 @@ TEST(NmApplyPlan, WhatApplyAsksOfNetworkManager)
         {"first time", Download("Meadow"), nm::ApplyKind::Create, "", "/"},
         {"open profile, saved WPA connection", Download("Castle"), nm::ApplyKind::ActivateSaved, "/s/1",
          kWpaAp},
-        {"WEP profile for the WPA network", wep, nm::ApplyKind::Create, "", kWpaAp},
+        {"WEP profile for the WPA network: no access point fits", wep, nm::ApplyKind::Create, "", "/"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto plan = nm::PlanApply(row.download, snapshot, "ann");
+        const auto plan = nm::PlanApply(row.download, snapshot, "ann", 1);
         EXPECT_EQ(plan.kind, row.kind);
         EXPECT_EQ(plan.connection, row.connection);
         EXPECT_EQ(plan.accessPoint, row.accessPoint);
     }
 
     snapshot.savedConnections.erase("/s/1");
-    const auto refused = nm::PlanApply(Download("Castle"), snapshot, "ann");
+    const auto refused = nm::PlanApply(Download("Castle"), snapshot, "ann", 1);
     EXPECT_EQ(refused.kind, nm::ApplyKind::Refuse) << "an open profile for a WPA network does not join";
+    EXPECT_EQ(refused.refusedState, nm::kRefusedJoinState);
     EXPECT_TRUE(refused.settings.empty());
+}
+
+driverside::DriverParameters WithKey(driverside::DriverParameters p, uint16_t index, size_t bytes)
+{
+    p.wepControl = 1;
+    p.wepKeyId = index;
+    if (index < 4)
+        p.keys[index].assign(bytes, 0x41);
+    else
+        p.wep2Key.assign(bytes, 0x41);
+    return p;
+}
+
+driverside::DriverParameters AdHoc(driverside::DriverParameters p, uint16_t channel)
+{
+    p.networkType = 0;
+    p.channel = channel;
+    return p;
+}
+
+TEST(NmApplyPlan, SettingsNetworkManagerCannotUseAreRefusedNotSent)
+{
+    auto wep2Bit = WithKey(Download("Mill"), 0, 5);
+    wep2Bit.wepControl = 3;
+    wep2Bit.wep2Key.assign(16, 0x42);
+    auto wep2Short = WithKey(Download("Mill"), 4, 13);
+    const struct
+    {
+        const char* name;
+        driverside::DriverParameters download;
+        uint16_t region;
+        bool refused;
+    } rows[] = {
+        {"40-bit key", WithKey(Download("Mill"), 1, 5), 1, false},
+        {"104-bit key", WithKey(Download("Mill"), 3, 13), 1, false},
+        {"WEP2 key through key index 4", WithKey(Download("Mill"), 4, 16), 1, true},
+        {"WEP2 key through WepControl bit 2", wep2Bit, 1, true},
+        {"a WEP2 key of 13 bytes is a 104-bit key", wep2Short, 1, false},
+        {"empty key", WithKey(Download("Mill"), 0, 0), 1, true},
+        {"key of 6 bytes", WithKey(Download("Mill"), 2, 6), 1, true},
+        {"a key that is not used",
+         [] {
+             auto p = WithKey(Download("Mill"), 0, 5);
+             p.keys[1].assign(7, 1);
+             return p;
+         }(),
+         1, false},
+        {"a key without WEP",
+         [] {
+             auto p = WithKey(Download("Mill"), 0, 0);
+             p.wepControl = 0;
+             return p;
+         }(),
+         1, false},
+        {"Ad-Hoc channel 11 in FCC/IC", AdHoc(Download("Meadow"), 11), 1, false},
+        {"Ad-Hoc channel 12 in FCC/IC", AdHoc(Download("Meadow"), 12), 1, true},
+        {"Ad-Hoc channel 13 in ETSI", AdHoc(Download("Meadow"), 13), 2, false},
+        {"Ad-Hoc channel 9 in Spain", AdHoc(Download("Meadow"), 9), 3, true},
+        {"Ad-Hoc channel 14 in MKK", AdHoc(Download("Meadow"), 14), 5, false},
+        {"Ad-Hoc channel 1 in MKK", AdHoc(Download("Meadow"), 1), 5, true},
+        {"Ad-Hoc channel 14 in ARIB", AdHoc(Download("Meadow"), 14), 6, false},
+        {"Ad-Hoc channel 15 in ARIB", AdHoc(Download("Meadow"), 15), 6, true},
+        {"Ad-Hoc channel 0", AdHoc(Download("Meadow"), 0), 1, true},
+        {"Ad-Hoc channel 262 (low byte 6)", AdHoc(Download("Meadow"), 262), 1, true},
+        {"Ad-Hoc channel 6 in the default region", AdHoc(Download("Meadow"), 6), 0, false},
+        {"Ad-Hoc channel 13 in the default region", AdHoc(Download("Meadow"), 13), 0, true},
+        {"infrastructure: the channel is the network's",
+         [] {
+             auto p = Download("Mill");
+             p.channel = 40;
+             return p;
+         }(),
+         1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto plan = nm::PlanApply(row.download, Snapshot(), "ann", row.region);
+        EXPECT_EQ(plan.kind == nm::ApplyKind::Refuse, row.refused);
+        EXPECT_EQ(plan.reason.empty(), !row.refused) << plan.reason;
+        if (row.refused) {
+            EXPECT_EQ(plan.refusedState, nm::kJoinRefusedState);
+            EXPECT_TRUE(plan.settings.empty()) << "nothing is sent";
+        }
+    }
+}
+
+TEST(NmApplyPlan, TheOwnConnectionIsThisUsersWithTheSsidsBytes)
+{
+    std::string odd(32, '\xff');
+    std::string oddToo = odd;
+    oddToo[31] = '\xfe';
+    const std::string id = nm::OwnConnectionId(odd);
+    ASSERT_EQ(id, nm::OwnConnectionId(oddToo)) << "the same id for both";
+    const struct
+    {
+        const char* name;
+        nm::SavedConnection saved;
+        bool own;
+    } rows[] = {
+        {"as NetworkManager gives it", {id, "u", Ssid(odd), "", {"user:ann:"}}, true},
+        {"as k9172nm sent it", {id, "u", Ssid(odd), "", {"user:ann"}}, true},
+        {"another SSID of the same id", {id, "u", Ssid(oddToo), "", {"user:ann:"}}, false},
+        {"another user's", {id, "u", Ssid(odd), "", {"user:bob:"}}, false},
+        {"a user whose name starts alike", {id, "u", Ssid(odd), "", {"user:anna:"}}, false},
+        {"everyone's", {id, "u", Ssid(odd), "", {}}, false},
+        {"renamed by the user", {"Home", "u", Ssid(odd), "", {"user:ann:"}}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(nm::IsOwnConnection(row.saved, Ssid(odd), "ann"), row.own);
+        NmSnapshot snapshot = Snapshot();
+        snapshot.savedConnections["/s/9"] = row.saved;
+        const auto plan = nm::PlanApply(Download(odd), snapshot, "ann", 1);
+        EXPECT_EQ(plan.kind, row.own ? nm::ApplyKind::Update : nm::ApplyKind::Create);
+    }
+}
+
+TEST(NmApplyPlan, TheAccessPointFitsTheProfileOrThereIsNone)
+{
+    const std::string open = "/ap/open", wep = "/ap/wep", wpa = "/ap/wpa", cell = "/ap/cell",
+                      wepCell = "/ap/wepcell";
+    NmSnapshot snapshot = Snapshot();
+    snapshot.device->accessPoints = {open, wep, wpa, cell, wepCell};
+    const auto mill = Ssid("Mill");
+    snapshot.accessPoints[open] = {mill, "00:00:00:00:00:01", 2412, nm::kModeInfrastructure, 0, 0, 0, 90};
+    snapshot.accessPoints[wep] = {
+        mill, "00:00:00:00:00:02", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0, 40};
+    snapshot.accessPoints[wpa] = {
+        mill, "00:00:00:00:00:03", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0x188, 95};
+    snapshot.accessPoints[cell] = {mill, "02:00:00:00:00:04", 2437, nm::kModeAdhoc, 0, 0, 0, 99};
+    snapshot.accessPoints[wepCell] = {mill, "02:00:00:00:00:05", 2437, nm::kModeAdhoc, nm::kApPrivacy, 0, 0,
+                                      10};
+    const struct
+    {
+        const char* name;
+        driverside::DriverParameters download;
+        std::string accessPoint;
+    } rows[] = {
+        {"open infrastructure: the open access point, not the stronger WPA one or the Ad-Hoc cell",
+         Download("Mill"), open},
+        {"WEP infrastructure: the WEP access point, not the stronger open one",
+         WithKey(Download("Mill"), 0, 5), wep},
+        {"open Ad-Hoc: the open cell", AdHoc(Download("Mill"), 6), cell},
+        {"WEP Ad-Hoc: the WEP cell, though weakest", WithKey(AdHoc(Download("Mill"), 6), 0, 5), wepCell},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(nm::PlanApply(row.download, snapshot, "ann", 1).accessPoint, row.accessPoint);
+    }
+    snapshot.device->accessPoints = {open, wpa};
+    EXPECT_EQ(nm::PlanApply(WithKey(Download("Mill"), 0, 5), snapshot, "ann", 1).accessPoint, "/")
+        << "none fits: NetworkManager chooses";
+    const auto openProfile = nm::PlanApply(Download("Mill"), snapshot, "ann", 1);
+    EXPECT_EQ(openProfile.kind, nm::ApplyKind::Create) << "an open access point of the SSID is there to join";
+    EXPECT_EQ(openProfile.accessPoint, open);
+}
+
+nm::SettingValue TextValue(const std::string& text)
+{
+    nm::SettingValue value;
+    value.text = text;
+    return value;
+}
+
+TEST(NmConnectionUpdate, OnlyTheOwnKeysChange)
+{
+    auto wep = WithKey(Download("Orchard"), 1, 13);
+    const auto madeWep = nm::MakeConnectionSettings(wep, "ann");
+    const auto madeOpen = nm::MakeConnectionSettings(Download("Orchard"), "ann");
+    const auto madeAdHoc = nm::MakeConnectionSettings(AdHoc(Download("Orchard"), 3), "ann");
+
+    // What GetSettings gives after the user's edits and NetworkManager's own (no secrets).
+    nm::ConnectionSettings current = nm::MakeConnectionSettings(AdHoc(wep, 6), "ann");
+    current["802-11-wireless-security"].erase("wep-key1");
+    current["connection"]["uuid"] = TextValue("u-1");
+    current["connection"]["interface-name"] = TextValue("wlan7");
+    current["802-11-wireless"]["cloned-mac-address"] = TextValue("random");
+    current["ipv4"]["method"] = TextValue("manual");
+
+    const auto toInfrastructure = nm::UpdateOwnConnection(current, madeWep);
+    EXPECT_EQ(toInfrastructure.set.at("802-11-wireless").at("mode").text, "infrastructure");
+    EXPECT_EQ(toInfrastructure.set.at("802-11-wireless-security"), madeWep.at("802-11-wireless-security"))
+        << "the security section is k9172nm's whole";
+    EXPECT_EQ(toInfrastructure.removedSections, std::vector<std::string>{"802-11-wireless-security"});
+    const std::vector<std::pair<std::string, std::string>> gone = {{"802-11-wireless", "band"},
+                                                                   {"802-11-wireless", "channel"}};
+    EXPECT_EQ(toInfrastructure.removedKeys, gone) << "an access point's channel is its own";
+    EXPECT_FALSE(toInfrastructure.set.count("ipv4")) << "the user's own addressing stays";
+    EXPECT_EQ(toInfrastructure.set.at("ipv6").at("method").text, "auto")
+        << "link-local was the Ad-Hoc default";
+    for (const auto& [section, values] : toInfrastructure.set) {
+        EXPECT_FALSE(values.count("uuid"));
+        EXPECT_FALSE(values.count("interface-name"));
+        EXPECT_FALSE(values.count("cloned-mac-address"));
+    }
+
+    nm::ConnectionSettings infrastructure = madeWep;
+    infrastructure["802-11-wireless-security"].erase("wep-key1");
+    const auto toOpen = nm::UpdateOwnConnection(infrastructure, madeOpen);
+    EXPECT_EQ(toOpen.removedSections, std::vector<std::string>{"802-11-wireless-security"});
+    EXPECT_FALSE(toOpen.set.count("802-11-wireless-security"));
+    EXPECT_FALSE(toOpen.set.count("ipv4")) << "no addressing section: NetworkManager's own default";
+
+    infrastructure["ipv4"]["method"] = TextValue("auto");
+    const auto toAdHoc = nm::UpdateOwnConnection(infrastructure, madeAdHoc);
+    EXPECT_EQ(toAdHoc.set.at("ipv4").at("method").text, "link-local");
+    EXPECT_EQ(toAdHoc.set.at("ipv6").at("method").text, "link-local");
+    EXPECT_EQ(toAdHoc.set.at("802-11-wireless").at("channel").number, 3u);
 }
 
 } // namespace
