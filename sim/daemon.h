@@ -43,6 +43,7 @@ private:
     driverside::Reply answer(uint8_t* frame) override;
     void event(const char* name) override { logEvent(name); }
     void serveControl();
+    nlohmann::json answerControl(const nlohmann::json& request);
     void plug();
     void unplug();
     void logEvent(const char* event);
