@@ -150,16 +150,6 @@ void SimDaemon::serveControl()
 
 json SimDaemon::control(const json& request)
 {
-    // Whatever one request holds, the daemon goes on serving the adapter and the next request.
-    try {
-        return answerControl(request);
-    } catch (const std::exception& e) {
-        return Error(std::string("the request failed: ") + e.what());
-    }
-}
-
-json SimDaemon::answerControl(const json& request)
-{
     const std::string command = request.value("cmd", "");
     const auto now = Clock::now();
     if (command == "plug") {

@@ -34,7 +34,8 @@ public:
     // Serves until SIGTERM, SIGINT or a stop request; removes its sockets on the way out.
     void run();
 
-    // One control request as JSON, answered as JSON ({"ok": ..., "output" or "error": ...}).
+    // One control request as JSON, answered as JSON ({"ok": ..., "output" or "error": ...}); a request whose
+    // fields have the wrong types throws (ServeControl answers it with the error).
     nlohmann::json control(const nlohmann::json& request);
 
 private:
@@ -43,7 +44,6 @@ private:
     driverside::Reply answer(uint8_t* frame) override;
     void event(const char* name) override { logEvent(name); }
     void serveControl();
-    nlohmann::json answerControl(const nlohmann::json& request);
     void plug();
     void unplug();
     void logEvent(const char* event);
