@@ -3,6 +3,7 @@
 #include "platform/unix_socket.h"
 
 #include <cstdio>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -55,7 +56,15 @@ void ServeControl(int listener, int timeoutMs, const std::function<json(const js
     while (line.size() < kMaxControlRequest && platform::ReadFull(fd, &c, 1, deadline) && c != '\n')
         line += c;
     const json request = json::parse(line, nullptr, false);
-    const json reply = request.is_object() ? handler(request) : ControlError("not a control request");
+    json reply = ControlError("not a control request");
+    if (request.is_object()) {
+        // Whatever one request holds, the driver goes on serving its adapter and the next request.
+        try {
+            reply = handler(request);
+        } catch (const std::exception& e) {
+            reply = ControlError(std::string("the request failed: ") + e.what());
+        }
+    }
     const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     platform::WriteFull(fd, text.data(), text.size(), deadline);
     close(fd);

@@ -31,7 +31,8 @@ nlohmann::json ControlOk(const std::string& output = {});
 nlohmann::json ControlError(const std::string& message);
 
 // Accepts one peer on the listener and answers its request through handler. The whole exchange ends within
-// timeoutMs, however the peer behaves.
+// timeoutMs, however the peer behaves; a handler that throws is answered with its error, and the driver
+// serves on.
 void ServeControl(int listener, int timeoutMs,
                   const std::function<nlohmann::json(const nlohmann::json&)>& handler);
 

@@ -41,7 +41,7 @@ intptr_t SendToMainSheet(unsigned message, uintptr_t wParam, intptr_t lParam)
 CK9172uiDlg::CK9172uiDlg(const QString& caption, char signal, std::string applicationName)
     : PropertySheet(caption), m_signal(signal), m_applicationName(std::move(applicationName)),
       m_tray([this](int mouseMessage) { OnTrayNotify(mouseMessage); }),
-      m_notifier([this](const QString& title, const QString& text) { m_tray.showBalloon(title, text); })
+      m_notifier([this](const QString& title, const QString& text) { showBalloon(title, text); })
 {
     AddPage(&m_statusPage);
     AddPage(&m_profilePage);

@@ -93,6 +93,8 @@ private:
     // A word to the user on a change of the tray state worth one (tray_notices.cpp).
     void noticeTrayChange(driver::TrayState state);
     void noticeDecoding(bool linked);
+    // The notice as the icon's balloon, where no notification service takes it.
+    void showBalloon(const QString& title, const QString& text);
     void toggleNotices();
     void serveInstance();
     void showStoreNotices();

@@ -34,8 +34,6 @@ void CK9172uiDlg::ApplyTrayState(TrayState state)
 {
     if (state == TrayState::None)
         return;
-    // Before the icon may go: a balloon needs the icon.
-    noticeTrayChange(state);
     const TrayPresentation& presentation = kTrayStates[static_cast<int>(state) - 1];
     std::string tip = res::StringTable(presentation.tip);
     if (state == TrayState::Connected)
@@ -43,10 +41,13 @@ void CK9172uiDlg::ApplyTrayState(TrayState state)
     tip.resize(std::min<size_t>(tip.size(), kTipLength));
     if (state == TrayState::NoAdapter) {
         m_tray.remove();
+        // Told once the icon is gone: a balloon of the removal brings it back for itself (showBalloon).
+        noticeTrayChange(state);
         // Without a notification area the window is the only way back: it is minimized, not hidden.
         hideToTray();
         return;
     }
+    noticeTrayChange(state);
     m_tray.modify(presentation.icon, DisplayText(tip));
 }
 

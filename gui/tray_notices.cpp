@@ -4,6 +4,7 @@
 #include "gui/display_text.h"
 #include "gui/main_sheet.h"
 #include "profiles/profile_store.h"
+#include "res/icons.h"
 #include "res/string_table.h"
 
 using driver::NoticeKind;
@@ -31,6 +32,9 @@ gui::DesktopNotice NoticeFor(const driver::ConnectionNotice& notice)
     case NoticeKind::WepKeyError:
         return {Text(res::IDS_NOTICE_WEP_KEY_ERROR).arg(name), Text(res::IDS_NOTICE_WEP_KEY_ERROR_BODY),
                 QStringLiteral("network.error")};
+    case NoticeKind::RadioOff:
+        return {Text(res::IDS_NOTICE_DISCONNECTED).arg(name), Text(res::IDS_NOTICE_RADIO_OFF_BODY),
+                QStringLiteral("network.disconnected")};
     case NoticeKind::AdapterRemoved:
         break;
     }
@@ -41,6 +45,16 @@ gui::DesktopNotice NoticeFor(const driver::ConnectionNotice& notice)
 }
 
 } // namespace
+
+void CK9172uiDlg::showBalloon(const QString& title, const QString& text)
+{
+    // The icon goes with the adapter, and a balloon needs an icon: while no adapter is present the icon
+    // comes back, showing the removed state, so that the balloon is seen. It stays until the adapter returns.
+    if (m_state.trayState == driver::TrayState::NoAdapter && framework::NotifyIcon::available() &&
+        !m_tray.isShown())
+        m_tray.add(res::IDI_TROUBLE, Text(res::IDS_TIP_DEVICE_REMOVED));
+    m_tray.showBalloon(title, text);
+}
 
 bool CK9172uiDlg::NoticesOn()
 {
@@ -58,14 +72,15 @@ void CK9172uiDlg::toggleNotices()
 void CK9172uiDlg::noticeTrayChange(driver::TrayState state)
 {
     // Followed even while switched off, so that switching on does not tell an old change.
-    const auto notice = m_notices.Applied(state, m_state.networkName, m_poll.firstFound());
+    const auto notice =
+        m_notices.Applied(state, m_state.networkName, m_poll.firstFound(), m_state.record.WepControl != 0);
     if (notice && NoticesOn())
         m_notifier.show(NoticeFor(*notice));
 }
 
 void CK9172uiDlg::noticeDecoding(bool linked)
 {
-    const auto notice = m_notices.Decoded(linked);
+    const auto notice = m_notices.Decoded(linked, m_state.radioOn != 0);
     if (notice && NoticesOn())
         m_notifier.show(NoticeFor(*notice));
 }

@@ -20,6 +20,7 @@ constexpr int IDS_NOTICE_DISCONNECTED_BODY = 213;
 constexpr int IDS_NOTICE_WEP_KEY_ERROR = 214;
 constexpr int IDS_NOTICE_WEP_KEY_ERROR_BODY = 215;
 constexpr int IDS_NOTICE_REMOVED_BODY = 216;
+constexpr int IDS_NOTICE_RADIO_OFF_BODY = 217;
 
 // The text of a string id; an empty text for an id the table does not hold.
 const char* StringTable(int id);

@@ -34,7 +34,8 @@ public:
     // Serves until SIGTERM, SIGINT or a stop request; removes its sockets on the way out.
     void run();
 
-    // One control request as JSON, answered as JSON ({"ok": ..., "output" or "error": ...}).
+    // One control request as JSON, answered as JSON ({"ok": ..., "output" or "error": ...}); a request whose
+    // fields have the wrong types throws (ServeControl answers it with the error).
     nlohmann::json control(const nlohmann::json& request);
 
 private:

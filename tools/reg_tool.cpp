@@ -61,16 +61,32 @@ const char* HiveName(RootKey root)
     return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-std::optional<KeyName> ParseKey(const std::string& text)
+// A hive name, then the key's path after a backslash. A backslash with nothing after it names no key, as an
+// empty name anywhere in the path does for the hive.
+std::optional<KeyName> ParseKey(const std::string& text, std::string* error)
 {
     const size_t slash = text.find('\\');
     const std::string hive = FoldName(text.substr(0, slash));
     const std::string path = slash == std::string::npos ? "" : text.substr(slash + 1);
-    if (hive == "hkcu" || hive == "hkey_current_user")
-        return KeyName{RootKey::CurrentUser, path};
-    if (hive == "hklm" || hive == "hkey_local_machine")
-        return KeyName{RootKey::LocalMachine, path};
-    return std::nullopt;
+    RootKey root = RootKey::CurrentUser;
+    if (hive == "hklm" || hive == "hkey_local_machine") {
+        root = RootKey::LocalMachine;
+    } else if (hive != "hkcu" && hive != "hkey_current_user") {
+        *error = "unknown hive in " + text + " (use HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)";
+        return std::nullopt;
+    }
+    if (slash != std::string::npos && path.empty()) {
+        *error = text + " names no key";
+        return std::nullopt;
+    }
+    return KeyName{root, path};
+}
+
+// A key typed with one backslash at its end is that key, as the Windows tool takes it: HKCU\Software\ is
+// HKCU\Software. A second one stays, and names no key.
+std::string KeyArgument(const std::string& text)
+{
+    return !text.empty() && text.back() == '\\' ? text.substr(0, text.size() - 1) : text;
 }
 
 std::string FullName(RootKey root, const std::string& stored)
@@ -251,16 +267,15 @@ private:
     {
         if (args.size() < 2)
             return usage();
-        const auto key = ParseKey(args[1]);
+        std::string error;
+        const auto key = ParseKey(KeyArgument(args[1]), &error);
         if (!key)
-            return fail("unknown hive in " + args[1] +
-                        " (use HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE)");
+            return fail(error);
         if (command == "export")
             return args.size() == 3 ? exportKey(*key, args[2]) : usage();
         if (command == "dump")
             return args.size() == 2 ? dump(*key) : usage();
         Switches switches;
-        std::string error;
         const std::string withValue = command == "add" ? "vtd" : "v";
         const std::string flags = command == "query" ? "s" : "f";
         if (command != "query" && command != "add" && command != "delete")
@@ -408,9 +423,9 @@ private:
             return fail(file + ": " + error);
         std::vector<std::pair<KeyName, const RegFileKey*>> targets;
         for (const auto& key : *keys) {
-            const auto name = ParseKey(key.path);
+            const auto name = ParseKey(key.path, &error);
             if (!name)
-                return fail(file + ": unknown hive in [" + key.path + "]");
+                return fail(file + ": " + error + "; nothing was imported");
             if (key.remove && name->path.empty())
                 return fail(file + ": [-" + key.path + "] would delete a whole hive; nothing was imported");
             targets.emplace_back(*name, &key);

@@ -1,15 +1,26 @@
 // Notices of connection changes against the simulated adapter, through the notice seam: none at start-up,
 // one per change of the tray state with the network's name, none while switched off in the tray menu, and
-// that switch kept in the profile store across a restart.
+// that switch kept in the profile store across a restart; a wrong WEP key told as the key error alone, the
+// radio switched off told as such, and, with no notification service, the removal's balloon on an icon that
+// is there to show it. The session bus is one that nothing answers at: no notice reaches a real desktop.
 
 #include "framework/notify_icon.h"
 #include "gui/main_sheet.h"
 #include "platform/registry.h"
+#include "profiles/profile_store.h"
+#include "res/icons.h"
 #include "res/menus.h"
 #include "sim/device_registration.h"
+#include "tests/support/profile_fixture.h"
 #include "tests/support/sheet_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdlib>
 
 using driver::TrayState;
 using testing_support::Reg;
@@ -137,6 +148,78 @@ private slots:
         QVERIFY(sheet->NoticesOn());
     }
 
+    // A profile with WEP on and a key the network does not take: only the key error is told, never first a
+    // connection to the network.
+    void aWrongWepKeyIsToldAsTheKeyErrorAlone()
+    {
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        testing_support::CommitProfile("Mill", {{"NetworkType", 1}, {"SecurityEnable", 1}, {"KeyFormat", 1}},
+                                       {{"SSID", "Millhouse"}, {"Key1", "0000000000"}});
+        profiles::WriteProfileString("Profile", "ActiveProfile", "Mill");
+        gui::SendToMainSheet(gui::WM_APPLY_PROFILE);
+        // Each round lets the adapter finish its join, then the poll read it.
+        for (int round = 0; round < 4; ++round) {
+            QVERIFY(WaitForSimState(15));
+            tick(3);
+        }
+        QCOMPARE(sheet->state().trayState, TrayState::WepKeyError);
+        QVERIFY2(!summaries().contains(QStringLiteral("Connected to Millhouse")),
+                 qPrintable(summaries().join(QLatin1Char('|'))));
+        QCOMPARE(summaries().count(QStringLiteral("WEP key error on Millhouse")), 1);
+        QCOMPARE(summaries().last(), QStringLiteral("WEP key error on Millhouse"));
+    }
+
+    // The radio switched off from the Status page is no lost connection: the notice says what happened.
+    void theRadioSwitchedOffIsToldAsSuch()
+    {
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        QWidget* radio = sheet->m_statusPage.itemWidget(k9172status::IDC_RADIO_BUTTON);
+        QCOMPARE(qobject_cast<QAbstractButton*>(radio)->text(), QStringLiteral("Radio Off"));
+        QTest::mouseClick(radio, Qt::LeftButton);
+        tick(6);
+        QCOMPARE(sheet->state().trayState, TrayState::NotConnected);
+        QCOMPARE(summaries(), QStringList{"Disconnected from Orchard"});
+        QCOMPARE(fixture->notices.last().body,
+                 QStringLiteral("The wireless adapter's radio was switched off."));
+        QCOMPARE(fixture->notices.last().category, QStringLiteral("network.disconnected"));
+
+        QTest::mouseClick(radio, Qt::LeftButton);
+        QVERIFY(WaitForSimState(15));
+        tick(6);
+        QCOMPARE(summaries().mid(1), QStringList{"Connected to Orchard"});
+    }
+
+    // Without a notification service the notice is the icon's balloon, and the icon goes with the adapter:
+    // it comes back to carry the balloon of the removal, showing the removed state, until the adapter
+    // returns.
+    void withoutAServiceTheRemovalIsShownOnTheIcon()
+    {
+        QVERIFY(!QDBusConnection::sessionBus().isConnected());
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        gui::SetNoticeHook({});
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        tick(3);
+        QCOMPARE(sheet->state().trayState, TrayState::NoAdapter);
+        QVERIFY(sheet->trayIcon().isShown());
+        QCOMPARE(sheet->trayIcon().iconId(), res::IDI_TROUBLE);
+        QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Device Removed"));
+        tick(3);
+        QVERIFY(sheet->trayIcon().isShown());
+
+        // Back, the adapter takes the active profile again and joins once more.
+        QCOMPARE(Sim({"plug"}).exitCode, 0);
+        QVERIFY(WaitForSimState(15));
+        tick(3);
+        QVERIFY(WaitForSimState(15));
+        tick(4);
+        QCOMPARE(sheet->state().trayState, TrayState::Connected);
+        QCOMPARE(sheet->trayIcon().iconId(), res::IDI_CONNECTED);
+        QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Connected to Orchard"));
+    }
+
 private:
     QStringList summaries() const
     {
@@ -163,5 +246,15 @@ private:
     unsigned menuAnswer = 0;
 };
 
-QTEST_MAIN(NoticesTest)
+int main(int argc, char** argv)
+{
+    // Set before anything of Qt reaches for the session bus.
+    QTemporaryDir noBus;
+    const QByteArray address = "unix:path=" + noBus.filePath(QStringLiteral("no-bus")).toUtf8();
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+    QApplication app(argc, argv);
+    NoticesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "notices_test.moc"

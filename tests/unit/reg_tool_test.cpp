@@ -86,6 +86,49 @@ TEST_F(RegToolTest, DeleteRemovesValuesAndKeys)
     EXPECT_TRUE(dump("HKLM\\A").empty());
 }
 
+// One backslash at the end of a typed key is dropped, as the Windows tool does; any other empty name (a
+// second backslash at the end, a doubled one inside) still names no key, so no spelling reaches another key.
+TEST_F(RegToolTest, OneTrailingBackslashOnTheCommandLineNamesTheKeyItself)
+{
+    ASSERT_EQ(reg({"add", "HKCU\\Software\\", "/v", "a", "/d", "1"}), 0) << err;
+    ASSERT_EQ(reg({"add", "HKLM\\Home", "/v", "b", "/d", "2"}), 0) << err;
+    const auto lines = dump("HKCU\\Software\\");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["key"], "HKEY_CURRENT_USER\\Software");
+
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+    } rows[] = {
+        {{"query", "HKCU\\Software\\", "/v", "a"}, 0},
+        {{"query", "hkey_current_user\\software\\"}, 0},
+        {{"query", "HKCU\\"}, 0},
+        {{"query", "HKLM\\Home\\", "/s"}, 0},
+        {{"query", "HKCU\\Software\\\\"}, 1},
+        {{"query", "HKCU\\\\Software"}, 1},
+        {{"query", "HKCU\\\\"}, 1},
+        {{"query", "HKLM\\\\Home"}, 1},
+        {{"query", "HKLM\\Home\\\\"}, 1},
+        {{"add", "HKLM\\Home\\\\", "/v", "c", "/d", "3"}, 1},
+        {{"add", "HKLM\\\\Home", "/v", "c", "/d", "3"}, 1},
+        {{"delete", "HKLM\\Home\\\\", "/f"}, 1},
+        {{"delete", "HKCU\\", "/f"}, 1},
+        {{"export", "HKLM\\Home\\", runtime.root() + "/home.reg"}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+        EXPECT_EQ(reg(row.args), row.exitCode) << err;
+        EXPECT_EQ(err.empty(), row.exitCode == 0) << err;
+    }
+    EXPECT_NE(ReadFile(runtime.root() + "/home.reg").find("[HKEY_LOCAL_MACHINE\\Home]"), std::string::npos);
+    ASSERT_EQ(dump("HKLM").size(), 1u) << "a refused spelling wrote nothing";
+
+    ASSERT_EQ(reg({"delete", "HKCU\\Software\\", "/f"}), 0) << err;
+    EXPECT_TRUE(dump("HKCU").empty());
+    EXPECT_EQ(reg({"query", "HKLM\\Home"}), 0) << "deleting one key left the other";
+}
+
 TEST_F(RegToolTest, ExportThenImportReproducesEveryValueByteForByte)
 {
     auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
@@ -149,6 +192,8 @@ TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
         runtime.root() + "/halfbad.reg",
         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"a\"=\"1\"\n\"b\"=hex:zz\n");
     WriteFile(runtime.root() + "/badhive.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_USERS\\X]\n");
+    WriteFile(runtime.root() + "/trailing.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\]\n\"a\"=\"1\"\n");
     WriteFile(runtime.root() + "/wholehive.reg",
               "Windows Registry Editor Version 5.00\n\n[HKCU\\New]\n\"a\"=\"1\"\n[-HKEY_CURRENT_USER]\n");
     const std::vector<std::vector<std::string>> rows = {
@@ -164,6 +209,7 @@ TEST_F(RegToolTest, BadInputSaysWhyAndWritesNothing)
         {"import", runtime.root() + "/halfbad.reg"},
         {"import", runtime.root() + "/badhive.reg"},
         {"import", runtime.root() + "/wholehive.reg"},
+        {"import", runtime.root() + "/trailing.reg"},
         {"import", runtime.root() + "/missing.reg"},
         {"query", "HKCU\\Nothing"},
         {"frobnicate", "HKCU"},

@@ -5,6 +5,7 @@
 #include "sim/sim_adapter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <random>
@@ -198,6 +199,34 @@ TEST_F(SimAdapterTest, AdHocWithNoCellStartsOne)
     EXPECT_EQ(bssid()[0], 0x02);
     ASSERT_TRUE(query(CMD_CHANNEL));
     EXPECT_EQ(block.u16(0), 9) << "the cell runs on the configured channel";
+}
+
+// The control status shows the joined name as text, U+FFFD for each byte that is not UTF-8, and its bytes as
+// they are; either way it is valid JSON text.
+TEST_F(SimAdapterTest, StatusShowsTheJoinedNameAsTextAndAsBytes)
+{
+    const struct
+    {
+        std::string ssid;
+        uint16_t type;
+        const char* text;
+        const char* hex;
+    } rows[] = {
+        {"Open", 1, "Open", "4f70656e"},
+        {"Caf\xe8", 0, "Caf\uFFFD", "436166e8"},
+        {"\xff\xfe"
+         "A",
+         0, "\uFFFD\uFFFDA", "fffe41"},
+        {"Caf\xc3\xa9", 0, "Caf\u00e9", "436166c3a9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hex);
+        ASSERT_EQ(join(row.ssid, row.type).back(), 15);
+        const nlohmann::json status = adapter.status();
+        EXPECT_EQ(status["ssid"], row.text);
+        EXPECT_EQ(status["ssid_hex"], row.hex);
+        EXPECT_NO_THROW(static_cast<void>(status.dump()));
+    }
 }
 
 TEST_F(SimAdapterTest, RadioOffDropsTheLinkUntilTheNextApply)

@@ -2,9 +2,11 @@
 
 #include "driver/command_block.h"
 #include "driver/driver_commands.h"
+#include "driverside/control_channel.h"
 #include "platform/device_channel.h"
 #include "platform/device_enum.h"
 #include "platform/registry.h"
+#include "sim/daemon.h"
 #include "sim/device_registration.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_runtime.h"
@@ -172,6 +174,45 @@ TEST_F(SimDaemonTest, ControlCommandsCheckTheirInput)
             .readValue(std::string(sim::kZeroConfigRoot) + sim::NetCfgInstanceId(*demo), "ControlFlags");
     ASSERT_TRUE(flags) << "zc-flags writes the Zero Configuration key";
     EXPECT_EQ(flags->data, (std::vector<uint8_t>{0x00, 0x40, 0x00, 0x00}));
+}
+
+// No control request ends the daemon: a status while it is joined to a name that is not UTF-8, and requests
+// whose fields have the wrong types, are answered, and the adapter and the control socket serve on.
+TEST_F(SimDaemonTest, EveryControlRequestIsAnsweredAndTheDaemonServesOn)
+{
+    auto& hive = platform::GetHive(platform::RootKey::LocalMachine);
+    const std::string classKey = std::string(sim::kClassRoot) + sim::DriverKeyName();
+    ASSERT_EQ(hive.createKey(classKey), platform::RegResult::Ok);
+    hive.setValue(classKey, "SSID", platform::RegType::Sz, "Caf\xe8", 4);
+    hive.setValue(classKey, "NetworkType", platform::RegType::Sz, "0", 1);
+
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    testing_support::CommandResult status;
+    ASSERT_TRUE(testing_support::WaitUntil([&] {
+        status = Sim({"status"});
+        return status.exitCode != 0 || json::parse(status.out)["connection_state"] == 15;
+    }));
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(json::parse(status.out)["ssid"], "Caf\uFFFD");
+    EXPECT_EQ(json::parse(status.out)["ssid_hex"], "436166e8");
+
+    const json requests[] = {
+        {{"cmd", 5}},
+        {{"cmd", "fail"}, {"name", "CMD_SSID"}, {"count", "many"}},
+        {{"cmd", "set"}, {"name", {1, 2}}},
+        {{"cmd", "network-add"}, {"network", false}},
+    };
+    for (const json& request : requests) {
+        SCOPED_TRACE(request.dump());
+        EXPECT_EQ(driverside::SendControl("test", sim::ControlSocketPath(), request, "gone"), 1);
+        EXPECT_EQ(Sim({"status"}).exitCode, 0) << "the daemon serves on";
+    }
+    EXPECT_EQ(Sim({"log"}).exitCode, 0);
+    const platform::DeviceHandle handle = platform::OpenDevice(platform::kDevicePath);
+    EXPECT_NE(handle, platform::kInvalidDevice);
+    platform::CloseDevice(handle);
+    EXPECT_EQ(sim.stop(), 0);
 }
 
 TEST_F(SimDaemonTest, RefusesToStartWhileAnotherDriverServesTheDevice)
