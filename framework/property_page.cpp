@@ -46,6 +46,11 @@ bool PropertyPage::OnKillActive()
     return UpdateData(true);
 }
 
+bool PropertyPage::OnCheckApply()
+{
+    return true;
+}
+
 bool PropertyPage::OnApply()
 {
     return true;

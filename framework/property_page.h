@@ -21,7 +21,10 @@ public:
     virtual bool OnSetActive();
     // Leaving the page: the data exchange validates; false keeps the page.
     virtual bool OnKillActive();
-    // OK or Apply, on every page that was created.
+    // OK or Apply, on every page that was created, before any page applies: false refuses, and then no page
+    // applies, so that OK writes every page or none.
+    virtual bool OnCheckApply();
+    // OK or Apply, on every page that was created, once every page has passed its check.
     virtual bool OnApply();
     virtual void OnCancel();
     void SetModified(bool changed = true);

@@ -230,6 +230,12 @@ bool PropertySheet::Apply()
     PropertyPage* active = GetActivePage();
     if (active && active->isCreated() && !active->OnKillActive())
         return false;
+    // Every page or none: a page that refuses after another has written would leave part of an edit behind,
+    // which Cancel could no longer take back.
+    for (PropertyPage* page : m_pages) {
+        if (page->isCreated() && !page->OnCheckApply())
+            return false;
+    }
     for (PropertyPage* page : m_pages) {
         if (page->isCreated() && !page->OnApply())
             return false;

@@ -42,11 +42,14 @@ CAdvanceDlg::CAdvanceDlg() : PropertyPage(177, BuildForm<Ui::CAdvanceDlg>, QStri
     const std::string section = CurrentSection();
     if (profiles::ReadProfileInt(section, "valid") != 0) {
         // A missing value loads its new-profile default, and so does a hidden value outside its range: the
-        // user could neither see nor correct it, and the page could not be left but by Cancel.
+        // user could neither see nor correct it, and the page could not be left but by Cancel. So does a
+        // choice that names no item of its list, which the list could not show and OK would store as -1.
         for (const Value& value : kValues) {
             const int fallback = profiles::ProfileValueRow(value.profileValue).newInt;
             int stored = profiles::GetProfileInt(section, value.profileValue, fallback);
-            if (!value.shown && (stored < value.low || stored > value.high))
+            if (profiles::ProfileChoiceCount(section, value.profileValue) > 0)
+                stored = profiles::ReadProfileChoice(section, value.profileValue);
+            else if (!value.shown && (stored < value.low || stored > value.high))
                 stored = fallback;
             this->*value.field = stored;
         }

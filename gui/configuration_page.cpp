@@ -36,9 +36,9 @@ k9172configuration::k9172configuration(gui::SheetState& state)
         m_ssidBytes = profiles::ReadProfileText(m_section, "SSID");
         // A mode or rate that names no item loads its new-profile default: the lists always show a choice,
         // and the page never stores one that does not exist.
-        m_mode = profiles::ReadProfileChoice(m_section, "NetworkType", profiles::kNetworkTypeChoices);
+        m_mode = profiles::ReadProfileChoice(m_section, "NetworkType");
         m_state.record.Channel = static_cast<uint16_t>(StoredChannel(m_section));
-        m_rateIndex = profiles::ReadProfileChoice(m_section, "ConRate", profiles::kRateIndexChoices);
+        m_rateIndex = profiles::ReadProfileChoice(m_section, "ConRate");
         profiles::WriteProfileString(m_section, "BSSID", nullptr);
     } else {
         const profiles::SeedSources sources{m_state.record.Channel, m_state.surveySelection.bssid};

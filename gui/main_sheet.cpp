@@ -1,6 +1,7 @@
 #include "gui/main_sheet.h"
 
 #include "driver/adapter_discovery.h"
+#include "driver/decoders.h"
 #include "driver/driver_channel.h"
 #include "driver/driver_commands.h"
 #include "framework/help_window.h"
@@ -8,7 +9,9 @@
 #include "framework/resources.h"
 #include "platform/hive.h"
 #include "platform/os_version_code.h"
+#include "profiles/automatic_apply.h"
 #include "profiles/driver_parameters.h"
+#include "profiles/profile_store.h"
 #include "profiles/settings_download.h"
 #include "res/help.h"
 #include "res/icons.h"
@@ -102,6 +105,11 @@ bool CK9172uiDlg::OnInitDialog()
             m_state.hardwareSwitch = block.data()[1] == 1 ? 1 : 0;
         SetU16(block, CMD_RADIO, 1);
     }
+    // The Status page names the active profile from the start, as the Profile Setting page does once shown
+    // (which leaves it alone while the Zero Configuration service manages the adapter).
+    const std::string active = profiles::GetProfileString("Profile", "ActiveProfile", "");
+    if (!active.empty() && !LeftToZeroConfig())
+        m_statusPage.m_profile = QString::fromStdString(active);
     showStoreNotices();
     return PropertySheet::OnInitDialog();
 }
@@ -181,15 +189,19 @@ void CK9172uiDlg::OnDestroy()
     m_tray.remove();
 }
 
-intptr_t CK9172uiDlg::OnMessage(unsigned message, uintptr_t, intptr_t lParam)
+intptr_t CK9172uiDlg::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case gui::WM_START_SURVEY:
         StartSurvey();
         break;
     case gui::WM_APPLY_PROFILE:
-        ApplyActiveProfile();
-        DownloadSettings();
+        if (wParam == gui::kApplyKeepingLink) {
+            ApplyKeepingLink();
+        } else {
+            ApplyActiveProfile();
+            DownloadSettings();
+        }
         break;
     case gui::WM_CREATE_PROFILE_FROM_SURVEY:
         m_profilePage.CreateProfileFromSurvey();
@@ -215,6 +227,30 @@ void CK9172uiDlg::DownloadSettings()
     const auto result = profiles::DownloadSettings(m_state.record);
     if (result.powerLevelText)
         m_statusPage.m_powerLevel = QString::fromStdString(*result.powerLevelText);
+}
+
+void CK9172uiDlg::ApplyKeepingLink()
+{
+    const auto plan = profiles::PlanActiveProfile(m_state.record);
+    const profiles::AdapterSettings& settings = plan ? plan->record : m_state.record;
+    const bool keyHolds =
+        plan ? profiles::ParameterKeyHolds(*plan) : profiles::ParameterKeyHoldsRecord(m_state.record);
+    // The link as it is now, not as the last decoding saw it.
+    profiles::AdapterLink link;
+    DriverCommandBlock block;
+    if (keyHolds && ReopenAdapter() && Query(block, CMD_CONNECTION_STATE)) {
+        link.connected = block.u16(0) == kConnected;
+        if (link.connected && Query(block, CMD_SSID))
+            link.ssid = SsidText(block);
+    }
+    if (!profiles::AutomaticApplyKeepsLink(link, settings.SSID, keyHolds)) {
+        ApplyActiveProfile();
+        DownloadSettings();
+        return;
+    }
+    m_state.record = settings;
+    if (const auto power = profiles::ActivePowerLevelText())
+        m_statusPage.m_powerLevel = QString::fromStdString(*power);
 }
 
 void CK9172uiDlg::LoadDriverParameters()

@@ -45,6 +45,9 @@ public:
     // record to the driver.
     void ApplyActiveProfile();
     void DownloadSettings();
+    // Both, for an apply the user did not ask for: skipped, but for the record, while the adapter is joined
+    // to the network of the active profile's settings and the adapter parameter key holds them.
+    void ApplyKeepingLink();
     void LoadDriverParameters();
     static int HelpContextForTab(int tab);
     // What a later start's close request (`k9172ui r`) does; without one the sheet ends as on "exit". The

@@ -90,8 +90,9 @@ bool k9172profile::OnInitDialog()
     // On Windows XP the Zero Configuration service may manage the adapter: then nothing is applied.
     if (!(platform::OsVersionCode() == platform::kOsWindowsXp && driver::ZeroConfigManages() == 1)) {
         showProfileName(active);
+        // Not asked for by the user: a link that is up with the active profile's settings stays up.
         if (!state || state->connectionState != kConnected)
-            apply();
+            gui::SendToMainSheet(gui::WM_APPLY_PROFILE, gui::kApplyKeepingLink);
     }
     if (state)
         state->surveyFlag = false;
@@ -151,7 +152,8 @@ QStringList k9172profile::listedNames() const
     return names;
 }
 
-// "Entries" and "Profile#%d" from the profile list, in its order.
+// "Entries" and "Profile#%d" from the profile list, in its order. Entries past the end are removed, so that
+// no stored entry names a profile that is gone.
 void k9172profile::rewriteList()
 {
     const profiles::StoreChange change;
@@ -159,6 +161,8 @@ void k9172profile::rewriteList()
     profiles::WriteProfileInt(kList, "Entries", count);
     for (int i = 0; i < count; ++i)
         WriteStoreText(kList, EntryName(i).c_str(), itemString(IDC_PROFILE_LIST, i));
+    for (int i = count; profiles::WriteProfileString(kList, EntryName(i), nullptr); ++i) {
+    }
 }
 
 // The controls that need a profile to act on: the active list and the hidden controls with them.
@@ -249,13 +253,14 @@ void k9172profile::OnDeleteProfile()
     setCurrentSelection(IDC_PROFILE_LIST, next);
 
     // The deleted profile's section goes with its list entry, in one change; it is the deleted profile's, not
-    // whatever "CurrentProfile" names: with nothing selected, nothing was deleted.
+    // whatever "CurrentProfile" names: with nothing selected, nothing was deleted. With no profile left, the
+    // current profile is none rather than the deleted one.
     const QString nextName = next >= 0 ? itemString(IDC_PROFILE_LIST, next) : QString();
     {
         const profiles::StoreChange change;
         if (selected >= 0)
             profiles::RemoveProfileSection(deleted.toStdString());
-        if (next >= 0)
+        if (next >= 0 || count == 0)
             WriteStoreText(kList, "CurrentProfile", nextName);
         rewriteList();
     }
@@ -265,10 +270,15 @@ void k9172profile::OnDeleteProfile()
         setCurrentSelection(IDC_ACTIVE_PROFILE, findStringExact(IDC_ACTIVE_PROFILE, nextName));
         WriteStoreText(kList, "ActiveProfile", nextName);
         showProfileName(nextName);
-        apply();
+        // Without a profile to take its place there is nothing to apply: the download would only send the
+        // deleted profile's settings again and make the adapter join with them once more.
+        if (!nextName.isEmpty())
+            apply();
     }
     if (count == 0) {
-        for (int id : {IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE})
+        // Nothing that needs a profile stays available: the lists, Edit, Delete, Rename and Re-join.
+        for (int id :
+             {IDC_EDIT_PROFILE, IDC_DELETE_PROFILE, IDC_RENAME_PROFILE, IDC_PROFILE_LIST, IDC_REJOIN})
             enableItem(id, false);
         enableListControls(false);
     }

@@ -40,11 +40,18 @@ k9172security::k9172security(gui::SheetState& state)
 {
     if (profiles::ReadProfileInt(m_section, "valid") != 0) {
         using profiles::ReadProfileInt;
-        m_keyFormat = ReadProfileInt(m_section, "KeyFormat");
-        m_authentication = ReadProfileInt(m_section, "AuthAlgorithm");
+        // A choice that names no item of its list loads its new-profile default: the page always shows a
+        // choice and never stores, nor checks the keys against, one that does not exist.
+        auto readChoice = [this](const char* name) {
+            return profiles::ReadProfileChoice(m_section, name, profiles::ProfileValueRow(name).readInt);
+        };
+        m_keyFormat = readChoice("KeyFormat");
+        m_authentication = readChoice("AuthAlgorithm");
         m_encryption = ReadProfileInt(m_section, "SecurityEnable");
         m_encryptionMode = ReadProfileInt(m_section, "EncryMode");
-        m_defaultKey = ReadProfileInt(m_section, "WepKeyID");
+        m_defaultKey = readChoice("WepKeyID");
+        m_loadedEncryptionMode = m_encryptionMode;
+        m_loadedDefaultKey = m_defaultKey;
         for (int n = 1; n <= 4; ++n) {
             m_keyLength[n - 1] = ReadProfileInt(m_section, (KeyName(n) + "Bit").c_str());
             m_keyText[n - 1] = profiles::ReadProfileText(m_section, KeyName(n).c_str());
@@ -241,11 +248,20 @@ bool k9172security::CheckKey(int n)
     return false;
 }
 
-bool k9172security::OnApply()
+void k9172security::takeControls()
 {
     UpdateData(true);
+    if (m_encryptionMode < 0)
+        m_encryptionMode = m_loadedEncryptionMode;
+    if (m_defaultKey < 0)
+        m_defaultKey = m_encryptionMode != 0 ? m_loadedDefaultKey : 0;
     for (int n = 1; n <= 5; ++n)
         m_keyText[n - 1] = keyEdit(n)->GetKeyBytes();
+}
+
+bool k9172security::OnCheckApply()
+{
+    takeControls();
     if (m_encryption != 0 || m_authentication == kSharedKey) {
         if (m_encryptionMode == 0) {
             for (int n = 1; n <= 4; ++n) {
@@ -265,7 +281,13 @@ bool k9172security::OnApply()
             }
         }
     }
+    return true;
+}
 
+bool k9172security::OnApply()
+{
+    if (!OnCheckApply())
+        return false;
     m_section = CurrentSection();
     const profiles::StoreChange change;
     auto writeInt = [this](const char* name, int value) {

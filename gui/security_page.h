@@ -60,6 +60,8 @@ public:
     bool OnSetActive() override;
     void DoDataExchange(framework::DataExchange& exchange) override;
     void OnCommand(int id, int notification) override;
+    // The keys are checked before any page of the sheet writes.
+    bool OnCheckApply() override;
     bool OnApply() override;
     void OnEncryptionToggle();
     void OnAuthenticationChange();
@@ -86,7 +88,12 @@ private:
     void lockEncryptionOn();
     // Brings this page to the front, reports a fault and selects the text of key n.
     void reportKeyFault(int n, const QString& message);
+    // Reads the controls and the key texts into the fields, as OK takes them.
+    void takeControls();
 
     gui::SheetState& m_state;
     std::string m_section;
+    // As loaded: the page offers no item for the WEP2 mode nor for its key's number (4), and keeps them.
+    int m_loadedEncryptionMode = 0;
+    int m_loadedDefaultKey = 0;
 };

@@ -46,8 +46,10 @@ struct SheetState
 
 // Messages to the main sheet, delivered at once on the user-interface thread.
 constexpr unsigned WM_START_SURVEY = framework::WM_USER + 104;
-// ApplyActiveProfile, then DownloadSettings.
+// ApplyActiveProfile, then DownloadSettings; with wParam kApplyKeepingLink, an apply the user did not ask
+// for, which leaves alone a link that is up with the active profile's settings.
 constexpr unsigned WM_APPLY_PROFILE = framework::WM_USER + 110;
+constexpr uintptr_t kApplyKeepingLink = 1;
 // The Status page's profile text; lParam points to the name as a QString.
 constexpr unsigned WM_SHOW_PROFILE_NAME = framework::WM_USER + 111;
 // The survey selection was picked: the Profile Setting page makes (or activates) its profile.

@@ -96,8 +96,9 @@ void CK9172uiDlg::returnHandling(int attempt)
     if (Query(block, CMD_RADIO_STATE, 2))
         m_state.hardwareSwitch = block.data()[1] == 1 ? 1 : 0;
     if (SetU16(block, CMD_RADIO, 1)) {
-        ApplyActiveProfile();
-        DownloadSettings();
+        // At start, and when the adapter returns or joins another network: a link that is already up with the
+        // active profile's settings stays up.
+        ApplyKeepingLink();
         m_statusPage.ShowRadioOn();
     }
     m_state.radioOn = 1;

@@ -34,6 +34,8 @@ struct AdapterSettings
     KeyBytes Key3;
     KeyBytes Key4;
     KeyBytes Wep2key;
+
+    bool operator==(const AdapterSettings&) const = default;
 };
 
 } // namespace profiles

@@ -42,9 +42,9 @@ int Unchanged(int value)
 }
 
 // One number of the profile carried into the key and the record, in the order the driver's key receives them.
-// A value that picks an item of a list (choices > 0) reads as its new-profile default when it is missing or
-// names no item, as the Configuration page loads it (its readDefault is not used): the driver never receives
-// a choice that does not exist.
+// A value that picks an item of a list reads as its new-profile default when it names no item, as the pages
+// load it: the driver never receives a choice that does not exist. The network type and the rate index also
+// read so when they are missing, as the Configuration page loads them.
 struct NumberRow
 {
     const char* profileValue;
@@ -52,13 +52,12 @@ struct NumberRow
     const char* keyValue;
     uint16_t AdapterSettings::*field;
     int (*convert)(int);
-    int choices = 0;
 };
 
 constexpr NumberRow kApplyNumbers[] = {
-    {"NetworkType", 0, "NetworkType", &AdapterSettings::NetworkType, Unchanged, kNetworkTypeChoices},
+    {"NetworkType", 1, "NetworkType", &AdapterSettings::NetworkType, Unchanged},
     {"ChanSel", 1, "Channel", &AdapterSettings::Channel, Unchanged},
-    {"ConRate", 0, "TxRate", &AdapterSettings::TxRate, ConRateToTxRate, kRateIndexChoices},
+    {"ConRate", 0, "TxRate", &AdapterSettings::TxRate, ConRateToTxRate},
 };
 
 constexpr NumberRow kApplyTuning[] = {
@@ -72,6 +71,11 @@ constexpr NumberRow kApplyTuning[] = {
     {"EnPowerSave", 0, "PSMode", &AdapterSettings::PSMode, Unchanged},
     {"PsLevel", 0, "PSLevel", &AdapterSettings::PSLevel, Unchanged},
     {"PowerLevel", 0, "Power", &AdapterSettings::Power, Unchanged},
+};
+
+constexpr NumberRow kApplySecurity[] = {
+    {"AuthAlgorithm", 0, "AuthAlgorithm", &AdapterSettings::AuthAlgorithm, Unchanged},
+    {"WepKeyID", 0, "WepKeyID", &AdapterSettings::WepKeyID, Unchanged},
 };
 
 // The key values read back, with their fallbacks.
@@ -115,15 +119,23 @@ std::optional<std::string> AdapterParameterKey()
 }
 
 // Numbers go to the key as "%d" text counted without its terminating zero.
-void WriteNumber(const RegKey& key, const char* name, int value)
+ParameterValue Number(const char* name, int value)
 {
     const std::string text = std::to_string(value);
-    key.set(name, RegType::Sz, text.data(), static_cast<uint32_t>(text.size()));
+    return {name, RegType::Sz, std::vector<uint8_t>(text.begin(), text.end())};
 }
 
-void WriteBytes(const RegKey& key, const char* name, const KeyBytes& bytes)
+ParameterValue Bytes(const std::string& name, const KeyBytes& bytes)
 {
-    key.set(name, RegType::Binary, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return {name, RegType::Binary, bytes};
+}
+
+// A number of the profile as the key and the driver receive it.
+int ReadNumber(const std::string& section, const char* name, int readDefault)
+{
+    if (ProfileChoiceCount(section, name) > 0)
+        return ReadProfileChoice(section, name, readDefault);
+    return GetProfileInt(section, name, readDefault);
 }
 
 KeyBytes KeyTextToBytes(const std::string& text, bool hexadecimal)
@@ -161,51 +173,42 @@ KeyBytes HexTextToBytes(const std::string& text)
     return bytes;
 }
 
-void ApplyActiveProfile(AdapterSettings& record)
+std::optional<ProfileApplication> PlanActiveProfile(const AdapterSettings& current)
 {
     const std::string section = ProfileSection(GetProfileString("Profile", "ActiveProfile", ""));
     if (GetProfileInt(section, "valid", 0) == 0)
-        return;
-    const auto path = AdapterParameterKey();
+        return std::nullopt;
+    auto path = AdapterParameterKey();
     if (!path)
-        return;
-    const auto key = RegKey::Open(RootKey::LocalMachine, *path, KeyAccess::Set);
-    if (!key)
-        return;
-    // The driver may read the key at any moment: it sees the whole profile or none of it.
-    const bool grouped = key->hive().begin();
+        return std::nullopt;
+    ProfileApplication plan{std::move(*path), {}, current};
+    AdapterSettings& record = plan.record;
+    auto& values = plan.values;
 
     auto applyNumbers = [&](std::span<const NumberRow> rows) {
         for (const NumberRow& row : rows) {
-            const int stored = row.choices > 0 ? ReadProfileChoice(section, row.profileValue, row.choices)
-                                               : GetProfileInt(section, row.profileValue, row.readDefault);
-            const int value = row.convert(stored);
-            WriteNumber(*key, row.keyValue, value);
+            const int value = row.convert(ReadNumber(section, row.profileValue, row.readDefault));
+            values.push_back(Number(row.keyValue, value));
             record.*row.field = static_cast<uint16_t>(value);
         }
     };
     applyNumbers(kApplyNumbers);
     record.SSID = GetProfileString(section, "SSID", "ANY");
-    key->set("SSID", RegType::Sz, record.SSID.data(), static_cast<uint32_t>(record.SSID.size()));
+    values.push_back({"SSID", RegType::Sz, std::vector<uint8_t>(record.SSID.begin(), record.SSID.end())});
     applyNumbers(kApplyTuning);
 
     const int wepControl = (GetProfileInt(section, "SecurityEnable", 0) != 0 ? 1 : 0) |
                            (GetProfileInt(section, "EncryMode", 0) != 0 ? 2 : 0);
-    WriteNumber(*key, "WepControl", wepControl);
+    values.push_back(Number("WepControl", wepControl));
     record.WepControl = static_cast<uint16_t>(wepControl);
-    for (const auto& [name, field] : {std::pair{"AuthAlgorithm", &AdapterSettings::AuthAlgorithm},
-                                      std::pair{"WepKeyID", &AdapterSettings::WepKeyID}}) {
-        const int value = GetProfileInt(section, name, 0);
-        WriteNumber(*key, name, value);
-        record.*field = static_cast<uint16_t>(value);
-    }
+    applyNumbers(kApplySecurity);
 
-    const bool hexadecimal = GetProfileInt(section, "KeyFormat", 0) != 0;
+    const bool hexadecimal = ReadNumber(section, "KeyFormat", 0) != 0;
     if ((record.WepControl & 2) == 0) {
         for (int n = 1; n <= 4; ++n) {
             const std::string name = "Key" + std::to_string(n);
             const KeyBytes bytes = KeyTextToBytes(GetProfileString(section, name, ""), hexadecimal);
-            WriteBytes(*key, name.c_str(), bytes);
+            values.push_back(Bytes(name, bytes));
             if (record.WepKeyID == n - 1) {
                 for (int other = 0; other < 4; ++other)
                     (record.*kWepKeys[other]).clear();
@@ -214,7 +217,7 @@ void ApplyActiveProfile(AdapterSettings& record)
         }
     } else {
         const KeyBytes bytes = KeyTextToBytes(GetProfileString(section, "Wep2Key", ""), hexadecimal);
-        WriteBytes(*key, "Wep2key", bytes);
+        values.push_back(Bytes("Wep2key", bytes));
         if (record.WepKeyID == 4)
             record.Wep2key = bytes;
     }
@@ -228,10 +231,44 @@ void ApplyActiveProfile(AdapterSettings& record)
     }
     if (!record.Wep2key.empty())
         keyInfo |= 0x10;
-    WriteNumber(*key, "KeyInfo", keyInfo);
+    values.push_back(Number("KeyInfo", keyInfo));
     record.KeyInfo = static_cast<uint16_t>(keyInfo);
+    return plan;
+}
+
+bool ParameterKeyHolds(const ProfileApplication& plan)
+{
+    platform::Hive& hive = platform::GetHive(RootKey::LocalMachine);
+    return std::all_of(plan.values.begin(), plan.values.end(), [&](const ParameterValue& value) {
+        const auto stored = hive.readValue(plan.keyPath, value.name);
+        return stored && stored->type == value.type && stored->data == value.data;
+    });
+}
+
+bool ParameterKeyHoldsRecord(const AdapterSettings& record)
+{
+    if (!AdapterParameterKey())
+        return false;
+    AdapterSettings loaded;
+    LoadDriverParameters(loaded);
+    return loaded == record;
+}
+
+void ApplyActiveProfile(AdapterSettings& record)
+{
+    const auto plan = PlanActiveProfile(record);
+    if (!plan)
+        return;
+    const auto key = RegKey::Open(RootKey::LocalMachine, plan->keyPath, KeyAccess::Set);
+    if (!key)
+        return;
+    // The driver may read the key at any moment: it sees the whole profile or none of it.
+    const bool grouped = key->hive().begin();
+    for (const ParameterValue& value : plan->values)
+        key->set(value.name, value.type, value.data.data(), static_cast<uint32_t>(value.data.size()));
     if (grouped && !key->hive().commit())
         key->hive().rollback();
+    record = plan->record;
 }
 
 void LoadDriverParameters(AdapterSettings& record)

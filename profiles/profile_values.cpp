@@ -50,6 +50,21 @@ constexpr ProfileValue kValues[] = {
     {"PowerLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
 };
 
+// The values that pick one item of a list, with the number of its items.
+struct ListValue
+{
+    const char* name;
+    int choices;
+};
+
+constexpr ListValue kListValues[] = {
+    {"NetworkType", 2},   {"ConRate", 5},  {"Antenna", 2},
+    {"AuthAlgorithm", 2}, {"WepKeyID", 4}, {"KeyFormat", 2},
+};
+
+// The WEP2 key's number as the default key: meaningful only while the profile uses the WEP2 key.
+constexpr int kWep2KeyId = 4;
+
 } // namespace
 
 std::span<const ProfileValue> ProfileValues()
@@ -72,11 +87,27 @@ int ReadProfileInt(const std::string& section, const char* name)
     return GetProfileInt(section, name, ProfileValueRow(name).readInt);
 }
 
-int ReadProfileChoice(const std::string& section, const char* name, int choices)
+int ProfileChoiceCount(const std::string& section, const char* name)
 {
-    const int fallback = ProfileValueRow(name).newInt;
-    const int value = GetProfileInt(section, name, fallback);
-    return value >= 0 && value < choices ? value : fallback;
+    for (const ListValue& list : kListValues) {
+        if (strcasecmp(list.name, name) != 0)
+            continue;
+        if (strcasecmp(name, "WepKeyID") == 0 && ReadProfileInt(section, "EncryMode") != 0)
+            return kWep2KeyId + 1;
+        return list.choices;
+    }
+    return 0;
+}
+
+int ReadProfileChoice(const std::string& section, const char* name, int missing)
+{
+    const int value = GetProfileInt(section, name, missing);
+    return value >= 0 && value < ProfileChoiceCount(section, name) ? value : ProfileValueRow(name).newInt;
+}
+
+int ReadProfileChoice(const std::string& section, const char* name)
+{
+    return ReadProfileChoice(section, name, ProfileValueRow(name).newInt);
 }
 
 std::string ReadProfileText(const std::string& section, const char* name)

@@ -43,13 +43,17 @@ const ProfileValue& ProfileValueRow(const std::string& name);
 
 // Reads a value of a profile section with its read default.
 int ReadProfileInt(const std::string& section, const char* name);
-// The choices of the two values that pick an item of a list: the network type (0 Ad-Hoc, 1 Infrastructure)
-// and the rate index (0 "Auto Rate" .. 4 "11 M").
-constexpr int kNetworkTypeChoices = 2;
-constexpr int kRateIndexChoices = 5;
-// Reads a value that picks one of `choices` items (0 .. choices-1): a missing or out-of-range value reads as
-// its new-profile default, so that no reader ever shows, stores or sends a choice that does not exist.
-int ReadProfileChoice(const std::string& section, const char* name, int choices);
+// How many items the list of a value that picks one offers: the network type (Ad-Hoc, Infrastructure), the
+// rate index ("Auto Rate" .. "11 M"), the antenna (two), the authentication (Open System, Share Key), the
+// default key (Key1 .. Key4, and the WEP2 key (4) while the section's "EncryMode" is nonzero) and the key
+// format (ASCII, hexadecimal). 0 for a value that picks no item of a list.
+int ProfileChoiceCount(const std::string& section, const char* name);
+// Reads a value that picks one item of a list: a missing value reads as `missing`, and one that names no
+// item of the list as its new-profile default, so that no reader ever shows, stores or sends a choice that
+// does not exist.
+int ReadProfileChoice(const std::string& section, const char* name, int missing);
+// The same, a missing value also reading as its new-profile default.
+int ReadProfileChoice(const std::string& section, const char* name);
 std::string ReadProfileText(const std::string& section, const char* name);
 // Gives a profile its new name: every value Rename carries is copied to the new name's section, which is
 // committed, and the old section is removed (unless the two names share one section). One change.

@@ -66,14 +66,18 @@ std::optional<std::string> PowerLevelText(int level)
     return std::string(kTexts[static_cast<size_t>(level)]);
 }
 
+std::optional<std::string> ActivePowerLevelText()
+{
+    const std::string section = ProfileSection(GetProfileString("Profile", "ActiveProfile", ""));
+    return PowerLevelText(GetProfileInt(section, "PowerLevel", 0));
+}
+
 DownloadResult DownloadSettings(const AdapterSettings& record)
 {
     DownloadResult result;
-    const std::string section =
-        profiles::ProfileSection(profiles::GetProfileString("Profile", "ActiveProfile", ""));
     if (!ReopenAdapter())
         return result;
-    result.powerLevelText = PowerLevelText(profiles::GetProfileInt(section, "PowerLevel", 0));
+    result.powerLevelText = ActivePowerLevelText();
 
     DriverCommandBlock block;
     SetBytes(block, CMD_SSID, reinterpret_cast<const uint8_t*>(record.SSID.data()), record.SSID.size());

@@ -17,5 +17,7 @@ struct DownloadResult
 
 DownloadResult DownloadSettings(const profiles::AdapterSettings& record);
 std::optional<std::string> PowerLevelText(int level);
+// The active profile's transmit power as the Status page shows it, when its level is one it names.
+std::optional<std::string> ActivePowerLevelText();
 
 } // namespace profiles

@@ -85,10 +85,10 @@ check "its encryption is on" is_stored 'Profile\Millhouse' SecurityEnable 1
 check "its key is stored as typed" is_stored 'Profile\Millhouse' Key1 1a2b3c4d5e
 shot e2e-survey-joined
 
-# Joining a network of another name makes the utility send the profile once more on a later tick; that
-# second join is awaited, so that it is not taken for the second pick's.
-within 15 sets_after_at_least CMD_APPLY "$before_pick" 2
+# Joining a network of another name passes through the adapter's return once more on a later tick; the link
+# is up with the profile's settings by then, and stays up: the profile is sent once.
 check "the adapter stays on Millhouse" within 20 joined_millhouse
+check "the joined link is not dropped" never_within 3 sets_after_at_least CMD_APPLY "$before_pick" 2
 
 # The second pick: the committed profile is activated as it is.
 check "the list still shows Millhouse" within 20 survey_listed

@@ -199,8 +199,10 @@ private slots:
         QTest::newRow("the second, not active")
             << QStringList{"Alpha", "Beta", "Gamma"} << 1 << IDYES << QStringList{"Alpha", "Gamma"} << "Alpha"
             << "Alpha" << 0;
-        QTest::newRow("the only one") << QStringList{"Alpha"} << 0 << IDYES << QStringList{} << "Alpha"
-                                      << "" << 1;
+        // Mended: no profile is current and nothing is applied, which would only send the deleted profile's
+        // settings again.
+        QTest::newRow("the only one") << QStringList{"Alpha"} << 0 << IDYES << QStringList{} << ""
+                                      << "" << 0;
         QTest::newRow("nothing selected")
             << QStringList{"Alpha", "Beta"} << -1 << IDYES << QStringList{"Alpha", "Beta"} << "Alpha"
             << "Alpha" << 0;
@@ -241,6 +243,42 @@ private slots:
                 QCOMPARE(StoredInt(profiles::ProfileSection(name.toStdString()), "valid"), 1);
         }
         QCOMPARE(page->isItemEnabled(Page::IDC_EDIT_PROFILE), !remaining.isEmpty());
+        // Mended: with no profile left nothing that needs one is enabled, Re-join and the lists included; no
+        // stored entry past the list names a deleted profile.
+        for (int id : {Page::IDC_REJOIN, Page::IDC_PROFILE_LIST, Page::IDC_ACTIVE_PROFILE,
+                       Page::IDC_DELETE_PROFILE, Page::IDC_RENAME_PROFILE})
+            QCOMPARE(page->isItemEnabled(id), !remaining.isEmpty());
+        QVERIFY(page->isItemEnabled(Page::IDC_NEW_PROFILE));
+        for (auto i = static_cast<size_t>(remaining.size()); i < static_cast<size_t>(profiles.size()); ++i)
+            QCOMPARE(StoredText("Profile", ("Profile#" + std::to_string(i)).c_str()), std::string("<none>"));
+    }
+
+    // Mended: Cancel after a refused OK leaves the profile as it was, the other pages' edits included, and
+    // the next apply sends what was stored before.
+    void cancelAfterARefusedOkKeepsNothing()
+    {
+        open({"Home"});
+        const int applies = SimLogged("CMD_APPLY");
+        ModalScripts scripts({Sheet(IDCANCEL, [](k9172config& sheet) {
+            sheet.m_configurationPage.setItemText(k9172configuration::IDC_SSID, QStringLiteral("Elsewhere"));
+            sheet.SetActivePage(1);
+            QTest::mouseClick(sheet.m_securityPage.itemWidget(k9172security::IDC_ENCRYPTION), Qt::LeftButton);
+            QTest::mouseClick(sheet.itemWidget(IDOK), Qt::LeftButton);
+            QVERIFY(sheet.isRunning());
+        })});
+        page->OnEditProfile();
+        QVERIFY(scripts.allRan());
+        QCOMPARE(fixture->messages, QStringList{QStringLiteral("Default Key should not be empty")});
+        QCOMPARE(StoredText(Section("Home"), "SSID"), std::string("Orchard"));
+        QCOMPARE(StoredInt(Section("Home"), "SecurityEnable"), -999);
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
+        QTest::mouseClick(page->itemWidget(Page::IDC_REJOIN), Qt::LeftButton);
+        QString sent;
+        for (const auto& entry : testing_support::SimLog()) {
+            if (entry.value("name", "") == "CMD_SSID" && entry.value("ioctl", "") == "SET")
+                sent = QString::fromStdString(entry.value("data", ""));
+        }
+        QCOMPARE(sent.toLower(), QStringLiteral("4f72636861726400")); // "Orchard"
     }
 
     void renameCopiesTheValuesAndFollowsTheActiveProfile()

@@ -330,6 +330,65 @@ private slots:
         QCOMPARE(StoredInt(Section("Home"), "ConRate"), rate);
     }
 
+    // Mended: so does every other list value, on every page (one row each): the list shows the default, and
+    // OK stores it instead of -1; the WEP2 key's number stays while the profile uses the WEP2 key. A default
+    // key that names no key no longer passes the check that the default key is not empty.
+    void listChoicesThatNameNoItemLoadTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("encryMode");
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Antenna 5") << "Antenna" << 5 << 0 << 0 << 0 << "";
+        QTest::newRow("Antenna 1 kept") << "Antenna" << 1 << 0 << 0 << 1 << "";
+        QTest::newRow("AuthAlgorithm 4") << "AuthAlgorithm" << 4 << 0 << 0 << 0 << "";
+        QTest::newRow("WepKeyID 6") << "WepKeyID" << 6 << 0 << 0 << 0 << "";
+        QTest::newRow("KeyFormat 3") << "KeyFormat" << 3 << 0 << 0 << 1 << "";
+        QTest::newRow("KeyFormat 0 kept") << "KeyFormat" << 0 << 0 << 0 << 0 << "";
+        QTest::newRow("WepKeyID 4, Key1 empty")
+            << "WepKeyID" << 4 << 0 << 1 << 4 << "Default Key should not be empty";
+        QTest::newRow("WepKeyID 4 kept in WEP2 mode") << "WepKeyID" << 4 << 1 << 0 << 4 << "";
+    }
+
+    void listChoicesThatNameNoItemLoadTheirDefaults()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, stored);
+        QFETCH(int, encryMode);
+        QFETCH(int, encryption);
+        QFETCH(int, saved);
+        QFETCH(QString, message);
+        start();
+        const std::string name = value.toStdString();
+        // Keys 2 to 4 are valid; key 1 is empty.
+        CommitProfile("Home", {{name, stored}, {"EncryMode", encryMode}, {"SecurityEnable", encryption}},
+                      {{"Key2", "0123456789"}, {"Key3", "0123456789"}, {"Key4", "0123456789"}});
+        if (name != "KeyFormat")
+            profiles::WriteProfileInt(Section("Home"), "KeyFormat", 1);
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        sheet.SetActivePage(2);
+        const k9172security& security = sheet.m_securityPage;
+        if (name == "Antenna")
+            QCOMPARE(sheet.m_advancedPage.currentSelection(Advanced::IDC_ANTENNA), saved);
+        if (name == "AuthAlgorithm")
+            QCOMPARE(security.currentSelection(k9172security::IDC_AUTHENTICATION), saved);
+        if (name == "KeyFormat") {
+            QCOMPARE(security.isItemChecked(saved == 1 ? k9172security::IDC_HEXADECIMAL
+                                                       : k9172security::IDC_ASCII),
+                     BST_CHECKED);
+        }
+        if (name == "WepKeyID" && saved < 4)
+            QCOMPARE(security.isItemChecked(k9172security::IDC_KEY1_DEFAULT), BST_CHECKED);
+        QCOMPARE(sheet.OnOK(), message.isEmpty());
+        QCOMPARE(world->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(StoredInt(Section("Home"), name.c_str()), saved);
+        QCOMPARE(StoredInt(Section("Home"), "EncryMode"), encryMode);
+    }
+
     void advancedRanges_data()
     {
         QTest::addColumn<int>("upDown");

@@ -187,6 +187,8 @@ private slots:
         profiles::WriteProfileString(Section("Home"), name, text.toStdString().c_str());
         k9172config sheet(kCaption, nullptr, &world->state);
         sheet.Create();
+        // An edit on another page, which a refused OK must not write either.
+        sheet.m_configurationPage.setItemText(k9172configuration::IDC_SSID, QStringLiteral("Elsewhere"));
         sheet.SetActivePage(1);
         sheet.SetActivePage(2);
         QVERIFY(!sheet.OnOK());
@@ -198,6 +200,8 @@ private slots:
             QCOMPARE(qobject_cast<QLineEdit*>(page.itemWidget(field))->selectedText(), text);
         QCOMPARE(StoredInt(Section("Home"), "valid"), 1);
         QCOMPARE(StoredText(Section("Home"), name.c_str()), text.toStdString()); // nothing was written
+        // Mended: nor on the page before it: OK writes every page or none.
+        QCOMPARE(StoredText(Section("Home"), "SSID"), std::string("<none>"));
     }
 
     void withoutEncryptionAnyKeyIsStored()

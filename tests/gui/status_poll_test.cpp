@@ -1,10 +1,13 @@
 // The status poll against the simulated adapter, its ticks driven by the test: the tray states, the
 // Status and Version pages, surveys and the radio switch.
 
+#include "driver/adapter_discovery.h"
 #include "framework/message_box.h"
 #include "framework/notify_icon.h"
 #include "gui/main_sheet.h"
 #include "platform/registry.h"
+#include "profiles/driver_parameters.h"
+#include "profiles/profile_store.h"
 #include "res/icons.h"
 #include "res/menus.h"
 #include "sim/device_registration.h"
@@ -26,6 +29,27 @@ namespace {
 
 using Status = k9172status;
 using Survey = k9172sitesurvey;
+
+// One committed profile, listed, current and active, on the demo world's open network.
+void StoreActiveProfile(const char* name, const char* ssid)
+{
+    const std::string section = profiles::ProfileSection(name);
+    profiles::WriteProfileString(section, "SSID", ssid);
+    profiles::WriteProfileInt(section, "NetworkType", 1);
+    profiles::WriteProfileInt(section, "valid", 1);
+    profiles::WriteProfileInt("Profile", "Entries", 1);
+    profiles::WriteProfileString("Profile", "Profile#0", name);
+    profiles::WriteProfileString("Profile", "CurrentProfile", name);
+    profiles::WriteProfileString("Profile", "ActiveProfile", name);
+}
+
+// The adapter parameter key, where the driver finds its start-up parameters.
+std::string AdapterKey()
+{
+    char driverKey[driver::kDriverKeySize] = {};
+    driver::FindAdapter(driverKey);
+    return profiles::AdapterParameterBasePath(0) + driverKey;
+}
 
 } // namespace
 
@@ -52,7 +76,9 @@ private slots:
 
     void cleanup() { fixture.reset(); }
 
-    void startsConnectedWithOneApplyThroughTheReturnHandling()
+    // The first connection goes through the return handling once; mended: its apply leaves the link, which is
+    // up with the settings the adapter parameter key holds (no profile is active), as it is.
+    void startsConnectedThroughTheReturnHandlingWithoutDroppingTheLink()
     {
         tick();
         QCOMPARE(QString::fromStdString(sheet->state().networkName), QStringLiteral("Orchard"));
@@ -60,12 +86,12 @@ private slots:
         QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Not Connected"));
         QCOMPARE(SimLogged("CMD_APPLY"), 0);
         tick();
-        QCOMPARE(SimLogged("CMD_APPLY"), 1);
+        QCOMPARE(SimLogged("CMD_APPLY"), 0);
         QCOMPARE(sheet->trayIcon().iconId(), res::IDI_CONNECTED);
         QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Connected to Orchard"));
         QVERIFY(WaitForSimState(15));
         tick(6);
-        QCOMPARE(SimLogged("CMD_APPLY"), 1);
+        QCOMPARE(SimLogged("CMD_APPLY"), 0);
         const k9172status& status = sheet->m_statusPage;
         QCOMPARE(status.itemText(Status::IDC_CONNECTION_STATUS),
                  QStringLiteral("Connected to 00:50:18:2A:11:01"));
@@ -77,6 +103,59 @@ private slots:
         const int signal =
             status.position(Status::IDC_SIGNAL_BAR); // signal 60, give or take 2, maps to 96..98
         QVERIFY(signal >= 96 && signal <= 98);
+    }
+
+    // Mended: an apply the user did not ask for (at start, and on the first visit to Profile Setting) never
+    // drops a link that is up with the active profile's settings; a changed profile joins again, as Re-join
+    // does.
+    void aStartKeepsALinkUpWithTheActiveProfile_data()
+    {
+        QTest::addColumn<QString>("change"); // made between the first start and the second
+        QTest::addColumn<int>("applies");
+        QTest::newRow("nothing") << "" << 0;
+        QTest::newRow("no active profile") << "none" << 0;
+        QTest::newRow("a changed beacon interval") << "beacon" << 1;
+        QTest::newRow("a key changed behind the utility's back") << "key" << 1;
+    }
+
+    void aStartKeepsALinkUpWithTheActiveProfile()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, applies);
+        StoreActiveProfile("Home", "Orchard");
+        // The first start writes the profile into the adapter parameter key, and the adapter joins with it.
+        settle();
+        QCOMPARE(SimLogged("CMD_APPLY"), 1);
+        QVERIFY(WaitForSimState(15));
+        if (change == "none")
+            profiles::WriteProfileString("Profile", "ActiveProfile", "");
+        else if (change == "beacon")
+            profiles::WriteProfileInt(profiles::ProfileSection("Home"), "Beacon", 300);
+        else if (change == "key")
+            platform::GetHive(platform::RootKey::LocalMachine)
+                .setValue(AdapterKey(), "BeaconInterval", platform::RegType::Sz, "50", 2);
+
+        sheet = &fixture->RestartSheet();
+        const int before = SimLogged("CMD_APPLY");
+        sheet->SetActivePage(1); // before the first tick: the page does not know the link yet
+        tick(4);
+        QCOMPARE(SimLogged("CMD_APPLY") - before, applies);
+        if (applies == 0)
+            QCOMPARE(sheet->state().trayState, TrayState::Connected);
+        QTest::mouseClick(sheet->m_profilePage.itemWidget(k9172profile::IDC_REJOIN), Qt::LeftButton);
+        QCOMPARE(SimLogged("CMD_APPLY") - before, applies + 1);
+    }
+
+    // Mended: the Status page names the active profile from the start, not only once Profile Setting is
+    // shown.
+    void theStatusPageNamesTheActiveProfileFromTheStart()
+    {
+        QCOMPARE(sheet->m_statusPage.itemText(Status::IDC_PROFILE), QStringLiteral("Default"));
+        StoreActiveProfile("Home", "Orchard");
+        sheet = &fixture->RestartSheet();
+        QCOMPARE(sheet->m_statusPage.itemText(Status::IDC_PROFILE), QStringLiteral("Home"));
+        settle();
+        QCOMPARE(sheet->m_statusPage.itemText(Status::IDC_PROFILE), QStringLiteral("Home"));
     }
 
     void decodesEverySecondTick()
@@ -164,10 +243,11 @@ private slots:
         QCOMPARE(::kill(fixture->sim()->pid(), SIGCONT), 0);
         tick();
         QVERIFY(sheet->trayIcon().isShown());
-        QCOMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        // The adapter stayed joined with the settings it had: the return's apply leaves the link up.
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
         QVERIFY(WaitForSimState(15));
         tick(4);
-        QCOMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
         QCOMPARE(sheet->state().trayState, TrayState::Connected);
     }
 

@@ -3,6 +3,7 @@
 #include "platform/device_enum.h"
 #include "platform/os_version_code.h"
 #include "platform/registry.h"
+#include "profiles/automatic_apply.h"
 #include "profiles/driver_parameters.h"
 #include "profiles/profile_store.h"
 #include "tests/support/temp_runtime.h"
@@ -141,6 +142,110 @@ TEST_F(DriverParametersTest, ConRateBecomesTheDriversRate)
     ApplyActiveProfile(record);
     EXPECT_EQ(Text(stored("TxRate")->data), "15") << "no ConRate at all";
     EXPECT_EQ(Text(stored("NetworkType")->data), "1") << "no NetworkType at all";
+}
+
+// Mended: every value that picks an item of a list goes as its new-profile default when it names no item,
+// never as the number stored: the driver has no meaning for it (0xFFFF for the -1 a page once stored).
+TEST_F(DriverParametersTest, ChoicesThatNameNoItemGoAsTheirNewProfileDefault)
+{
+    const struct
+    {
+        const char* profileValue;
+        int stored;
+        int encryMode;
+        const char* keyValue;
+        const char* written;
+    } rows[] = {
+        {"Antenna", 5, 0, "AntennaDvsity", "0"},
+        {"Antenna", -1, 0, "AntennaDvsity", "0"},
+        {"Antenna", 1, 0, "AntennaDvsity", "1"},
+        {"AuthAlgorithm", 4, 0, "AuthAlgorithm", "0"},
+        {"AuthAlgorithm", -1, 0, "AuthAlgorithm", "0"},
+        {"AuthAlgorithm", 1, 0, "AuthAlgorithm", "1"},
+        {"WepKeyID", 6, 0, "WepKeyID", "0"},
+        {"WepKeyID", 4, 0, "WepKeyID", "0"},
+        {"WepKeyID", -1, 0, "WepKeyID", "0"},
+        {"WepKeyID", 3, 0, "WepKeyID", "3"},
+        {"WepKeyID", 4, 1, "WepKeyID", "4"},
+        {"NetworkType", 7, 0, "NetworkType", "1"},
+        {"ConRate", 9, 0, "TxRate", "15"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.profileValue) + " " + std::to_string(row.stored));
+        profile({{row.profileValue, row.stored}, {"EncryMode", row.encryMode}});
+        AdapterSettings record;
+        ApplyActiveProfile(record);
+        EXPECT_EQ(Text(stored(row.keyValue)->data), row.written);
+    }
+    // The key format decides how key texts become bytes: 3 is no format, and reads as hexadecimal.
+    profile({{"KeyFormat", 3}, {"SecurityEnable", 1}, {"WepKeyID", 0}, {"EncryMode", 0}},
+            {{"Key1", "1a2b3c4d5e"}});
+    AdapterSettings record;
+    ApplyActiveProfile(record);
+    EXPECT_EQ(record.Key1, (KeyBytes{0x1a, 0x2b, 0x3c, 0x4d, 0x5e}));
+    EXPECT_EQ(record.WepKeyID, 0);
+}
+
+// What an apply would write is known before it writes, and whether the key already holds it.
+TEST_F(DriverParametersTest, TheKeyHoldsAProfileOnceItIsApplied)
+{
+    profile({{"NetworkType", 1}, {"Beacon", 100}, {"SecurityEnable", 1}},
+            {{"SSID", "Orchard"}, {"Key1", "abcde"}});
+    AdapterSettings record;
+    auto plan = PlanActiveProfile(record);
+    ASSERT_TRUE(plan);
+    EXPECT_FALSE(ParameterKeyHolds(*plan)) << "an empty key";
+    EXPECT_FALSE(stored("SSID")) << "planning writes nothing";
+    ApplyActiveProfile(record);
+    EXPECT_EQ(record, plan->record);
+    EXPECT_TRUE(ParameterKeyHolds(*PlanActiveProfile(record)));
+
+    // A changed profile, and a key changed behind the utility's back, no longer match.
+    WriteProfileInt(ProfileSection("Home"), "Beacon", 200);
+    EXPECT_FALSE(ParameterKeyHolds(*PlanActiveProfile(record)));
+    WriteProfileInt(ProfileSection("Home"), "Beacon", 100);
+    ASSERT_TRUE(ParameterKeyHolds(*PlanActiveProfile(record)));
+    GetHive(RootKey::LocalMachine)
+        .setValue(AdapterParameterBasePath(0) + kDriverKey, "Key1", RegType::Binary, "abcdf", 5);
+    EXPECT_FALSE(ParameterKeyHolds(*PlanActiveProfile(record)));
+
+    // Without a committed profile nothing is planned; the record is compared with the key as loaded.
+    WriteProfileInt(ProfileSection("Home"), "valid", 0);
+    EXPECT_FALSE(PlanActiveProfile(record));
+    AdapterSettings loaded;
+    LoadDriverParameters(loaded);
+    EXPECT_TRUE(ParameterKeyHoldsRecord(loaded));
+    loaded.Channel ^= 1;
+    EXPECT_FALSE(ParameterKeyHoldsRecord(loaded));
+}
+
+// An apply nobody asked for leaves a link alone only while it is up on the settings' network and the key
+// holds those settings.
+TEST(AutomaticApplyTest, KeepsOnlyALinkUpWithTheSettings)
+{
+    const struct
+    {
+        bool connected;
+        std::optional<std::string> joined;
+        std::string settings;
+        bool keyHolds;
+        bool kept;
+    } rows[] = {
+        {true, "Orchard", "Orchard", true, true},
+        {true, "Orchard", "ANY", true, true},
+        {true, "Orchard", "", true, true},
+        {true, "Orchard", "Orchard", false, false},
+        {true, "Orchard", "orchard", true, false},
+        {true, "Caf\xe8", "Caf\xe9", true, false},
+        {true, std::nullopt, "Orchard", true, false},
+        {false, "Orchard", "Orchard", true, false},
+        {false, std::nullopt, "ANY", true, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(AutomaticApplyKeepsLink({row.connected, row.joined}, row.settings, row.keyHolds), row.kept)
+            << row.connected << " " << row.joined.value_or("<none>") << " " << row.settings << " "
+            << row.keyHolds;
+    }
 }
 
 TEST_F(DriverParametersTest, KeysAndKeyInfoByFamilyFormatAndIndex)

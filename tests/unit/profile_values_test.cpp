@@ -36,6 +36,41 @@ TEST_F(ProfileValuesTest, SeedWritesTheFixedNewProfileDefaultsInTheGivenOrder)
     EXPECT_EQ(profiles::GetProfileInt(section, "AreaSel", -1), -1) << "no page writes it";
 }
 
+// Every value that picks an item of a list: a stored number that names no item reads as the new-profile
+// default; one that names an item, and a missing one, read as they are (or as the reader's default).
+TEST_F(ProfileValuesTest, ChoicesThatNameNoItemReadAsTheNewProfileDefault)
+{
+    const struct
+    {
+        const char* name;
+        int encryMode; // -1: not stored
+        int stored;    // -999: not stored
+        int expected;
+    } rows[] = {
+        {"NetworkType", -1, 2, 1},   {"NetworkType", -1, 0, 0}, {"ConRate", -1, 5, 0},
+        {"ConRate", -1, 15, 0},      {"ConRate", -1, 4, 4},     {"Antenna", -1, 5, 0},
+        {"Antenna", -1, 1, 1},       {"Antenna", -1, -1, 0},    {"AuthAlgorithm", -1, 4, 0},
+        {"AuthAlgorithm", -1, 1, 1}, {"WepKeyID", -1, 6, 0},    {"WepKeyID", -1, 3, 3},
+        {"WepKeyID", 0, 4, 0},       {"WepKeyID", 1, 4, 4},     {"WepKeyID", 1, 5, 0},
+        {"KeyFormat", -1, 3, 1},     {"KeyFormat", -1, 0, 0},   {"KeyFormat", -1, -999, 1},
+        {"Antenna", -1, -999, 1},    {"WepKeyID", -1, -999, 1},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        const std::string section = profiles::ProfileSection("Row" + std::to_string(index++));
+        if (row.encryMode >= 0)
+            profiles::WriteProfileInt(section, "EncryMode", row.encryMode);
+        if (row.stored != -999)
+            profiles::WriteProfileInt(section, row.name, row.stored);
+        // A missing value reads as the reader's own default (1 here).
+        EXPECT_EQ(profiles::ReadProfileChoice(section, row.name, 1), row.expected)
+            << row.name << " " << row.stored << " EncryMode " << row.encryMode;
+    }
+    EXPECT_EQ(profiles::ProfileChoiceCount(profiles::ProfileSection("x"), "Beacon"), 0);
+    EXPECT_EQ(profiles::ReadProfileChoice(profiles::ProfileSection("x"), "KeyFormat"), 1)
+        << "missing, without a reader's default: the new-profile default";
+}
+
 TEST_F(ProfileValuesTest, RenameCarriesEveryValueButTheMarkAndTheAccessPoint)
 {
     int renamed = 0;
