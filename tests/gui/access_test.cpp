@@ -5,6 +5,7 @@
 
 #include "framework/control_ids.h"
 #include "framework/help_window.h"
+#include "gui/main_sheet.h"
 #include "gui/new_profile_dialog.h"
 #include "gui/profile_sheet.h"
 #include "profiles/profile_store.h"
@@ -200,6 +201,24 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(sheet.host()->isVisible());
+    }
+
+    // On every page of the main window too, Tab reaches the window's buttons after the page's controls.
+    void mainWindowTabsThroughEachPageBeforeItsButtons()
+    {
+        startWorld();
+        CK9172uiDlg& sheet = fixture->sheet();
+        Activate(sheet.host());
+        const QList<QWidget*> buttons{sheet.itemWidget(IDOK), sheet.itemWidget(IDHELP)};
+        for (int page = 0; page < sheet.pageCount(); ++page) {
+            sheet.SetActivePage(page);
+            sheet.host()->findChild<QTabBar*>()->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> cycle = TabCycle(sheet.host());
+            QVERIFY(cycle.size() >= 2);
+            QCOMPARE(cycle.mid(cycle.size() - 2), buttons);
+            for (QWidget* control : cycle.mid(0, cycle.size() - 2))
+                QVERIFY2(sheet.page(page)->host()->isAncestorOf(control), qPrintable(control->objectName()));
+        }
     }
 
     // However "Enable Data Encryption" is ticked, the key fields follow.
