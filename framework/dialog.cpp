@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLayout>
 
 namespace framework {
 
@@ -32,6 +33,9 @@ int Dialog::DoModal()
     m_dialog->setObjectName(QStringLiteral("dialog%1").arg(m_dialogId));
     if (m_layout)
         m_layout(m_dialog.get());
+    // A dialog has the size its form needs: it is not resized, nor maximized.
+    if (QLayout* layout = m_dialog->layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     attach(m_dialog.get());
     OnInitDialog();
     const int result = m_dialog->exec();

@@ -15,6 +15,8 @@ public:
 
     int dialogId() const { return m_dialogId; }
     const QString& title() const { return m_title; }
+    // Builds the page's form, for the sheet to measure it before the page is created.
+    LayoutBuilder layout() const { return m_layout; }
     PropertySheet* sheet() const { return m_sheet; }
 
     virtual bool OnInitDialog();

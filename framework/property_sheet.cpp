@@ -54,6 +54,18 @@ protected:
             m_sheet.OnCommand(IDHELP, BN_CLICKED);
             return;
         }
+        // Ctrl+Tab and Ctrl+Page Down go to the next page, with Shift or Page Up to the one before, wherever
+        // the focus is in the sheet (the tab widget sees only the keys of the controls on its pages).
+        if ((event->modifiers() & Qt::ControlModifier) && m_sheet.m_tabs && m_sheet.m_tabs->count() > 1) {
+            const int step = event->key() == Qt::Key_Tab || event->key() == Qt::Key_PageDown     ? 1
+                             : event->key() == Qt::Key_Backtab || event->key() == Qt::Key_PageUp ? -1
+                                                                                                 : 0;
+            if (step != 0) {
+                const int count = m_sheet.m_tabs->count();
+                m_sheet.m_tabs->setCurrentIndex((m_sheet.m_tabs->currentIndex() + step + count) % count);
+                return;
+            }
+        }
         if (event->key() == Qt::Key_Escape) {
             if (m_sheet.isItemVisible(IDCANCEL))
                 m_sheet.OnCommand(IDCANCEL, BN_CLICKED);
@@ -125,6 +137,7 @@ void PropertySheet::Create()
         }
     }
     layout->addLayout(buttons);
+    fitToLargestPage();
     attach(m_dialog.get());
     QObject::connect(m_tabs, &QTabWidget::currentChanged, m_tabs, [this](int index) { onTabChanged(index); });
     m_active = qBound(0, m_active, qMax(0, pageCount() - 1));
@@ -135,10 +148,53 @@ void PropertySheet::Create()
 bool PropertySheet::OnInitDialog()
 {
     if (PropertyPage* first = page(m_active)) {
-        first->create(m_containers.value(m_active));
+        createPage(m_active);
         first->OnSetActive();
     }
     return true;
+}
+
+void PropertySheet::createPage(int index)
+{
+    PropertyPage* created = page(index);
+    if (created->isCreated())
+        return;
+    created->create(m_containers.value(index));
+    keepButtonsLast();
+}
+
+// Tab goes through the page's controls first and reaches the sheet's buttons last, although a page's
+// controls are made after the buttons (when the page is first shown).
+void PropertySheet::keepButtonsLast()
+{
+    QList<QWidget*> buttons;
+    for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP}) {
+        if (QWidget* button = itemWidget(id))
+            buttons.append(button);
+    }
+    QWidget* last = m_dialog->previousInFocusChain();
+    while (last != m_dialog.get() && (last->focusPolicy() == Qt::NoFocus || buttons.contains(last)))
+        last = last->previousInFocusChain();
+    if (last == m_dialog.get())
+        return;
+    for (QWidget* button : buttons) {
+        QWidget::setTabOrder(last, button);
+        last = button;
+    }
+}
+
+// A sheet keeps one size whichever page shows, that of its largest page: every page's form is measured
+// before any is created, and its tab keeps that room.
+void PropertySheet::fitToLargestPage()
+{
+    for (int i = 0; i < pageCount(); ++i) {
+        if (const LayoutBuilder build = m_pages[i]->layout()) {
+            QWidget trial;
+            build(&trial);
+            m_containers[i]->setMinimumSize(trial.sizeHint());
+        }
+    }
+    m_dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 int PropertySheet::DoModal()
@@ -196,9 +252,8 @@ void PropertySheet::onTabChanged(int index)
         return;
     }
     m_active = index;
-    PropertyPage* next = page(index);
-    next->create(m_containers.value(index));
-    next->OnSetActive();
+    createPage(index);
+    page(index)->OnSetActive();
 }
 
 void PropertySheet::OnCommand(int id, int)

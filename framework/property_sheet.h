@@ -78,6 +78,9 @@ private:
     };
     class Dialog;
     void onTabChanged(int index);
+    void createPage(int index);
+    void keepButtonsLast();
+    void fitToLargestPage();
     void showSystemMenu(const QPoint& at);
 
     QString m_caption;

@@ -1,5 +1,6 @@
 #include "framework/window.h"
 
+#include "framework/accessible_combo.h"
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
 #include "framework/graph.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -58,6 +60,40 @@ void LimitText(QLineEdit* edit, int maxChars)
     FitTextLimit(edit);
     if (first)
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { FitTextLimit(edit); });
+}
+
+// The buttons that check one another: an exclusive group, or auto-exclusive radio buttons side by side.
+QList<QAbstractButton*> ExclusiveButtons(QAbstractButton* button)
+{
+    if (QButtonGroup* group = button->group())
+        return group->exclusive() ? group->buttons() : QList<QAbstractButton*>{};
+    if (!button->autoExclusive() || !button->parentWidget())
+        return {};
+    QList<QAbstractButton*> buttons;
+    for (auto* sibling : button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->autoExclusive() && sibling->isCheckable() && !sibling->group())
+            buttons.append(sibling);
+    }
+    return buttons;
+}
+
+// A group of radio buttons is one Tab stop, entered at its checked button (at its first while none is
+// checked), as the platform's dialogs have it; the arrow keys move within the group.
+void FitTabStop(QAbstractButton* button)
+{
+    const QList<QAbstractButton*> buttons = ExclusiveButtons(button);
+    if (buttons.size() < 2)
+        return;
+    QAbstractButton* stop = buttons.first();
+    for (QAbstractButton* member : buttons) {
+        if (member->isChecked())
+            stop = member;
+    }
+    for (QAbstractButton* member : buttons) {
+        const Qt::FocusPolicy policy = member->focusPolicy();
+        member->setFocusPolicy(member == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                              : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
 }
 
 QString OwnText(QWidget* widget)
@@ -133,11 +169,19 @@ void Window::attach(QWidget* host)
         QWidget* buddy = label->buddy();
         if (!buddy || !buddy->accessibleName().isEmpty())
             continue;
+        const QString caption = WithoutMnemonic(label->text());
         if (auto* value = qobject_cast<QLabel*>(buddy))
-            MarkValueLabel(value, WithoutMnemonic(label->text()));
+            MarkValueLabel(value, caption);
         else
-            buddy->setAccessibleName(WithoutMnemonic(label->text()));
+            buddy->setAccessibleName(caption);
+        // The fields of an address are heard with the caption of the whole address.
+        if (auto* address = qobject_cast<IpAddressEdit*>(buddy)) {
+            for (int i = 0; i < 4; ++i)
+                address->field(i)->setAccessibleName(QStringLiteral("%1, part %2").arg(caption).arg(i + 1));
+        }
     }
+    for (QComboBox* combo : host->findChildren<QComboBox*>())
+        UseComboBoxAccessible(combo);
     for (QWidget* widget : widgets) {
         if (widget->accessibleName().isEmpty() && OwnText(widget).isEmpty() && !widget->toolTip().isEmpty())
             widget->setAccessibleName(widget->toolTip());
@@ -148,8 +192,12 @@ void Window::connectNotifications(int id, QWidget* widget)
 {
     QObject* context = m_dispatcher.get();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QObject::connect(button, &QAbstractButton::clicked, context,
-                         [this, id] { OnCommand(id, BN_CLICKED); });
+        QObject::connect(button, &QAbstractButton::clicked, context, [this, id] {
+            m_unclicked.remove(id);
+            OnCommand(id, BN_CLICKED);
+        });
+        if (button->isCheckable())
+            connectCheckChanges(id, button);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(edit, &QLineEdit::textEdited, context, [this, id] { OnCommand(id, EN_CHANGE); });
         edit->installEventFilter(m_focusWatch);
@@ -168,6 +216,29 @@ void Window::connectNotifications(int id, QWidget* widget)
     } else if (auto* address = qobject_cast<IpAddressEdit*>(widget)) {
         QObject::connect(address, &IpAddressEdit::edited, context, [this, id] { OnCommand(id, EN_CHANGE); });
     }
+}
+
+// A check box or radio button that the user changed without clicking it (the accessibility bus's toggle
+// action) is clicked all the same: its handler runs once the change is done with. A click changes the state
+// first and is told at once by its own signal, which takes the change's place. Changes the window makes
+// itself, and a radio button unchecked because its neighbour was checked, tell nothing, as on the platform.
+void Window::connectCheckChanges(int id, QAbstractButton* button)
+{
+    FitTabStop(button);
+    QObject* context = m_dispatcher.get();
+    QObject::connect(button, &QAbstractButton::toggled, context, [this, id, button, context](bool checked) {
+        FitTabStop(button);
+        if (m_checking || (!checked && !ExclusiveButtons(button).isEmpty()))
+            return;
+        m_unclicked.insert(id);
+        QMetaObject::invokeMethod(
+            context,
+            [this, id] {
+                if (m_unclicked.remove(id))
+                    OnCommand(id, BN_CLICKED);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool Window::UpdateData(bool saveAndValidate)
@@ -285,6 +356,7 @@ void Window::checkItem(int id, int state)
     auto* button = qobject_cast<QAbstractButton*>(item(id));
     if (!button)
         return unsupported(id, "checkItem");
+    const QScopedValueRollback checking(m_checking, true);
     const bool checked = state == BST_CHECKED;
     if (checked || !button->isChecked())
         return button->setChecked(checked);

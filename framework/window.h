@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QTimer;
 class QTreeWidget;
 #include <QWidget>
@@ -161,6 +163,7 @@ private:
     // The list view of a control id; null, with a warning, for a control of another kind.
     QTreeWidget* listView(int id, const char* operation) const;
     void connectNotifications(int id, QWidget* widget);
+    void connectCheckChanges(int id, QAbstractButton* button);
 
     QPointer<QWidget> m_host;
     mutable QHash<int, QPointer<QWidget>> m_items;
@@ -168,6 +171,9 @@ private:
     FocusWatch* m_focusWatch = nullptr;
     QHash<int, QTimer*> m_timers;
     QPoint m_messagePos;
+    // While the window itself sets a check state; and the buttons whose state changed without a click yet.
+    bool m_checking = false;
+    QSet<int> m_unclicked;
     class ListViewEvents;
     friend class ListViewEvents;
 };

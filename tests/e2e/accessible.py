@@ -11,6 +11,12 @@ accessible.py text NAME
     Prints the text of the field (role "text" or "entry") of that accessible name, as a screen reader reads it.
 accessible.py description ROLE NAME
     Prints the description of the shown control of that role and accessible name (a chart reads its values).
+accessible.py focused
+    Prints the role and the accessible name of the control that has the keyboard focus in the active window, tab
+    between them.
+accessible.py do ROLE NAME ACTION
+    Runs the action of that name (as a screen reader offers it: "Toggle", "Press") on the shown control of that
+    role and accessible name. Fails when the control or its action is missing.
 """
 import sys
 
@@ -30,15 +36,37 @@ def find(node, matches):
     return None
 
 
-def find_in_utility(matches):
+def find_in_utility(matches, active_window=False):
+    """The first node that matches, in the utility's windows or only in its active one."""
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "k9172ui":
-            found = find(app, matches)
+        if app is None or app.name != "k9172ui":
+            continue
+        for j in range(app.childCount):
+            window = app.getChildAtIndex(j)
+            if window is None or (active_window and not window.getState().contains(pyatspi.STATE_ACTIVE)):
+                continue
+            found = find(window, matches)
             if found is not None:
                 return found
     return None
+
+
+def focused():
+    """The control with the keyboard focus in the utility's active window: the innermost focused node. Qt
+    calls the current tab focused even while the focus is elsewhere; it counts only with its tab bar."""
+    nodes = []
+
+    def collect(node):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            nodes.append(node)
+        return False
+
+    find_in_utility(collect, active_window=True)
+    nodes = [node for node in nodes if node.getRoleName() != "page tab"
+             or node.parent.getState().contains(pyatspi.STATE_FOCUSED)]
+    return nodes[-1] if nodes else None
 
 
 def shown_control(role, name):
@@ -81,6 +109,21 @@ def main(args):
             return 1
         print(found.description)
         return 0
+    if len(args) == 1 and args[0] == "focused":
+        found = focused()
+        if found is None:
+            return 1
+        print(f"{found.getRoleName()}\t{found.name}")
+        return 0
+    if len(args) == 4 and args[0] == "do":
+        found = shown_control(args[1], args[2])
+        if found is None:
+            return 1
+        actions = found.queryAction()
+        for i in range(actions.nActions):
+            if actions.getName(i).lower() == args[3].lower():
+                return 0 if actions.doAction(i) else 1
+        return 1
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <thread>
 
 using namespace framework;
@@ -550,6 +551,9 @@ private slots:
 
     void everyControlHasAnAccessibleName()
     {
+        const auto edit = [](Window& window, int id) {
+            return qobject_cast<IpAddressEdit*>(window.itemWidget(id));
+        };
         FormPage page(QStringLiteral("One"));
         PropertySheet sheet(QStringLiteral("Sheet"));
         sheet.AddPage(&page);
@@ -562,6 +566,7 @@ private slots:
         QCOMPARE(name(page.itemWidget(kCheck)), QStringLiteral("Encryption"));
         QCOMPARE(name(page.itemWidget(kCombo)), QStringLiteral("Rate"));
         QCOMPARE(name(sheet.itemWidget(IDOK)), QStringLiteral("OK"));
+        QCOMPARE(name(edit(page, kAddress)->field(1)), QStringLiteral("IP Address, part 2"));
         QCOMPARE(name(page.itemWidget(kAddress)), QStringLiteral("IP Address"));
         // A name taken from the control's own text follows the text; one from a label stays.
         page.setItemText(kButton, QStringLiteral("&Stop"));
@@ -578,6 +583,101 @@ private slots:
         QCOMPARE(value(page.itemWidget(kValue)), QStringLiteral("5  packets"));
         QCOMPARE(QAccessible::queryAccessibleInterface(page.itemWidget(kValue))->role(),
                  QAccessible::StaticText);
+        // A combo box is heard by its caption, its current item as its value.
+        page.addString(kCombo, QStringLiteral("Auto Rate"));
+        page.setCurrentSelection(kCombo, 0);
+        QCOMPARE(name(page.itemWidget(kCombo)), QStringLiteral("Rate"));
+        QCOMPARE(value(page.itemWidget(kCombo)), QStringLiteral("Auto Rate"));
+    }
+
+    // A control's handler runs once however the user operates it: with the mouse, from the keyboard or by an
+    // action on the accessibility bus; the window's own changes run none.
+    void everyWayOfOperatingAControlRunsItsHandlerOnce_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("handled");
+        QTest::newRow("check box, mouse") << kCheck << "mouse" << 1;
+        QTest::newRow("check box, Space") << kCheck << "space" << 1;
+        QTest::newRow("check box, toggle action") << kCheck << "toggle" << 1;
+        QTest::newRow("check box, set by the window") << kCheck << "set" << 0;
+        QTest::newRow("button, mouse") << kButton << "mouse" << 1;
+        QTest::newRow("button, Space") << kButton << "space" << 1;
+        QTest::newRow("button, press action") << kButton << "press" << 1;
+        QTest::newRow("radio button, mouse") << kFirstRadio << "mouse" << 1;
+        QTest::newRow("radio button, toggle action") << kFirstRadio << "toggle" << 1;
+        QTest::newRow("radio button, set by the window") << kFirstRadio << "set" << 0;
+        QTest::newRow("checked radio button, mouse") << kSecondRadio << "mouse" << 1;
+    }
+
+    void everyWayOfOperatingAControlRunsItsHandlerOnce()
+    {
+        QFETCH(int, control);
+        QFETCH(QString, how);
+        QFETCH(int, handled);
+        FormPage form(QStringLiteral("One"));
+        ChoicePage choices;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&form);
+        sheet.AddPage(&choices);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        sheet.SetActivePage(0);
+        const bool onForm = control == kCheck || control == kButton;
+        Window& page = onForm ? static_cast<Window&>(form) : static_cast<Window&>(choices);
+        QWidget* widget = page.itemWidget(control);
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(widget)->actionInterface();
+        if (how == QLatin1String("mouse"))
+            QTest::mouseClick(widget, Qt::LeftButton);
+        else if (how == QLatin1String("space"))
+            QTest::keyClick(widget, Qt::Key_Space);
+        else if (how == QLatin1String("toggle"))
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+        else if (how == QLatin1String("press"))
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        else
+            page.checkItem(control, BST_CHECKED);
+        QCOMPARE(page.isItemChecked(control), control == kButton ? BST_UNCHECKED : BST_CHECKED);
+        const auto clicks = [&] {
+            const auto& commands = onForm ? form.commands : choices.commands;
+            return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const auto& command) {
+                return command.second == BN_CLICKED;
+            }));
+        };
+        if (handled > 0)
+            QTRY_COMPARE(clicks(), handled);
+        QCoreApplication::processEvents();
+        QCOMPARE(clicks(), handled);
+        const auto& commands = onForm ? form.commands : choices.commands;
+        for (const auto& command : commands)
+            QCOMPARE(command.first, control);
+    }
+
+    // A radio group is one Tab stop, at its checked button, or at its first while none is checked.
+    void aRadioGroupIsOneTabStopAtItsCheckedButton()
+    {
+        ChoicePage page;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        const auto stops = [&] {
+            QList<int> ids;
+            for (int id : {kFirstRadio, kSecondRadio}) {
+                if (page.itemWidget(id)->focusPolicy() & Qt::TabFocus)
+                    ids << id;
+            }
+            return ids;
+        };
+        QCOMPARE(stops(), QList<int>{kSecondRadio});
+        page.choice = 0;
+        page.UpdateData(false);
+        QCOMPARE(stops(), QList<int>{kFirstRadio});
+        page.choice = -1;
+        page.UpdateData(false);
+        QCOMPARE(stops(), QList<int>{kFirstRadio});
+        QTest::mouseClick(page.itemWidget(kSecondRadio), Qt::LeftButton);
+        QCOMPARE(stops(), QList<int>{kSecondRadio});
     }
 
     void iconsDrawAtEverySize()

@@ -72,7 +72,8 @@ private slots:
         QCOMPARE(headings,
                  (QStringList{"SSID", "NetType", "Channel", "Encryption", "Strength", "Mac Address"}));
         QCOMPARE(view->columnWidth(0), 180);
-        QCOMPARE(view->columnWidth(5), 120);
+        // The last column fills the rest of the list, from its 120 pixels on.
+        QVERIFY(view->columnWidth(5) >= 120);
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 0, 0), QStringLiteral("Orchard"));
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 3, 0), QStringLiteral("LanParty"));
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 5), QStringLiteral("00:0A:1B:2C:3D:4E"));
