@@ -112,11 +112,9 @@ QSize Graph::minimumSizeHint() const
 // No timer of its own: the graph is drawn again in the wake-up that brought the samples.
 void Graph::samplesAdded()
 {
-    if (!isVisible() || !m_setup.model)
+    if (!isVisible())
         return;
-    // Only the rows where the lines were and where they will be: values that hold steady repaint a narrow
-    // band.
-    update(m_linesShown.united(linesBand(m_setup.model->samples(m_setup.model->now()))));
+    update(m_frame.adjusted(1, 1, -1, -1));
     announce();
 }
 
@@ -289,14 +287,8 @@ void Graph::paintEvent(QPaintEvent* event)
     painter.drawPixmap(
         dirty, m_background,
         QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
-    if (m_setup.model && m_plot.width() >= 2 && m_plot.height() >= 2) {
-        const int64_t now = m_setup.model->now();
-        const std::vector<GraphSample> samples = m_setup.model->samples(now);
-        drawLines(painter, samples, now);
-        // A repaint of part of the lines leaves older lines beside it: their rows stay among those shown.
-        const QRect band = linesBand(samples);
-        m_linesShown = dirty.contains(m_linesShown) ? band : m_linesShown.united(band);
-    }
+    if (m_setup.model && m_plot.width() >= 2 && m_plot.height() >= 2)
+        drawLines(painter);
     if (hasFocus()) {
         painter.setClipping(false);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 0, Qt::DotLine));
@@ -304,28 +296,10 @@ void Graph::paintEvent(QPaintEvent* event)
     }
 }
 
-QRect Graph::linesBand(const std::vector<GraphSample>& samples) const
+void Graph::drawLines(QPainter& painter) const
 {
-    const int lines = std::min<int>(static_cast<int>(m_setup.lines.size()), kGraphMaxLines);
-    int top = m_plot.bottom() + 1;
-    int bottom = m_plot.top() - 1;
-    for (const GraphSample& sample : samples) {
-        if (!sample.present)
-            continue;
-        for (int line = 0; line < lines; ++line) {
-            const int y = yOf(sample.values[static_cast<size_t>(line)]);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (top > bottom)
-        return {};
-    // A line is drawn twice, the second a pixel lower.
-    return QRect(QPoint(m_frame.left() + 1, top), QPoint(m_frame.right() - 1, bottom + 1));
-}
-
-void Graph::drawLines(QPainter& painter, const std::vector<GraphSample>& samples, int64_t now) const
-{
+    const int64_t now = m_setup.model->now();
+    const std::vector<GraphSample> samples = m_setup.model->samples(now);
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
     painter.setClipRect(m_frame.adjusted(1, 1, -1, -1));
     QPolygon run;

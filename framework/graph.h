@@ -111,9 +111,7 @@ private:
     void placePlot();
     void placeTimeLabels();
     int yOf(int value) const;
-    void drawLines(QPainter& painter, const std::vector<GraphSample>& samples, int64_t now) const;
-    // The rows the lines of these samples take, across the frame.
-    QRect linesBand(const std::vector<GraphSample>& samples) const;
+    void drawLines(QPainter& painter) const;
     void announce();
 
     GraphSetup m_setup;
@@ -122,8 +120,6 @@ private:
     // Where the values go: inside the frame, with room above the highest and below the lowest.
     QRect m_plot;
     std::vector<GraphLabel> m_timeLabels;
-    // Where lines are on the screen: new samples repaint these rows and those of the new lines only.
-    QRect m_linesShown;
     // What a screen reader was last told.
     QString m_announced;
 };
