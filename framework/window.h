@@ -81,6 +81,8 @@ public:
 
     // List views.
     void insertColumn(int id, int column, const QString& title, int width, bool centred = false);
+    // Widens or narrows a column to its widest text, heading included.
+    void fitColumnWidth(int id, int column);
     int insertRow(int id, int row, const QString& text);
     void setRowText(int id, int row, int column, const QString& text);
     QString rowText(int id, int row, int column) const;

@@ -208,6 +208,13 @@ void Window::insertColumn(int id, int column, const QString& title, int width, b
         view->headerItem()->setTextAlignment(at, Qt::AlignCenter);
 }
 
+void Window::fitColumnWidth(int id, int column)
+{
+    // The view's own fit takes the heading's width into account.
+    if (QTreeWidget* view = listView(id, "fitColumnWidth"))
+        view->resizeColumnToContents(column);
+}
+
 int Window::insertRow(int id, int row, const QString& text)
 {
     QTreeWidget* view = listView(id, "insertRow");

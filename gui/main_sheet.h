@@ -88,6 +88,7 @@ private:
     void readRadioSwitch();
     void updateTrayState();
     void finishSurvey();
+    void dropSurvey();
     void enableProfilePage();
     // Hides the window to the notification area; minimizes it where the desktop has none.
     void hideToTray();
@@ -113,6 +114,8 @@ private:
     // 4 Site Survey.
     int m_pageGatingMask = 0;
     bool m_scanPending = false;
+    // The adapter went away: its return surveys again, whatever the connection.
+    bool m_surveyOnReturn = false;
     driver::LinkQualityRing m_linkQualityRing;
     bool m_sampleValid = false;
     int m_averageQuality = 0;

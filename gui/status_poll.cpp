@@ -12,6 +12,8 @@
 #include "profiles/profile_store.h"
 #include "res/icons.h"
 
+#include <utility>
+
 using namespace driver;
 using namespace framework;
 
@@ -59,6 +61,7 @@ void CK9172uiDlg::pollTick()
             DecodeStatus(1);
             RefreshVersionTexts(1);
             GatePages(GateMode::NoAdapter);
+            dropSurvey();
         }
         return;
     }
@@ -115,7 +118,8 @@ void CK9172uiDlg::continueTick()
         DecodeStatus(2);
     readRadioSwitch();
     updateTrayState();
-    if (m_poll.SurveyDue() && m_surveyPage.isCreated())
+    const bool returned = std::exchange(m_surveyOnReturn, false);
+    if ((m_poll.SurveyDue() || returned) && m_surveyPage.isCreated())
         SendMessage(gui::WM_START_SURVEY);
 }
 
@@ -178,6 +182,19 @@ void CK9172uiDlg::collectSurvey()
         m_surveyPage.SendMessage(WM_PAGE_REFRESH);
         m_surveyPage.EnableSurveyControls(true);
     }
+}
+
+// Without the adapter no network is known: the list and its count go empty together, and the results of a
+// survey under way are not waited for. The adapter's return surveys afresh.
+void CK9172uiDlg::dropSurvey()
+{
+    m_scanPending = false;
+    m_surveyOnReturn = true;
+    m_surveyPage.m_scanCount = 0;
+    m_surveyPage.m_networkCountText.clear();
+    m_surveyPage.m_surveyList.clear();
+    if (m_surveyPage.isCreated())
+        m_surveyPage.SendMessage(WM_PAGE_REFRESH);
 }
 
 void CK9172uiDlg::readRadioSwitch()
@@ -378,7 +395,7 @@ void CK9172uiDlg::StartSurvey()
 void CK9172uiDlg::finishSurvey()
 {
     if (m_surveyPage.isCreated()) {
-        m_surveyPage.deleteAllRows(k9172sitesurvey::IDC_NETWORK_LIST);
+        m_surveyPage.ClearList();
         // The poll may have gated the page while the survey waited (the adapter went away, or the Zero
         // Configuration service took it): its controls come back only where the poll would allow them.
         if (m_state.trayState != TrayState::NoAdapter && !ZeroConfigHolds(m_state))

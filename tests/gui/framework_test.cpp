@@ -581,29 +581,50 @@ private slots:
     // ">" the Left and Right arrows, "V" Ctrl+V; every other character is typed.
     void typingAnAddressAsAPersonDoes_data()
     {
+        QTest::addColumn<QString>("over"); // the address the fields hold before the typing
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("127.0.0.1") << "127.0.0.1" << QString() << QStringList{"127", "0", "0", "1"};
-        QTest::newRow("10.0.0.1") << "10.0.0.1" << QString() << QStringList{"10", "0", "0", "1"};
-        QTest::newRow("192.168.1.1") << "192.168.1.1" << QString() << QStringList{"192", "168", "1", "1"};
-        QTest::newRow("spaces move on too") << "10 1 2 3" << QString() << QStringList{"10", "1", "2", "3"};
+        QTest::newRow("127.0.0.1") << QString() << "127.0.0.1" << QString()
+                                   << QStringList{"127", "0", "0", "1"};
+        QTest::newRow("10.0.0.1") << QString() << "10.0.0.1" << QString() << QStringList{"10", "0", "0", "1"};
+        QTest::newRow("192.168.1.1") << QString() << "192.168.1.1" << QString()
+                                     << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("spaces move on too")
+            << QString() << "10 1 2 3" << QString() << QStringList{"10", "1", "2", "3"};
         QTest::newRow("a dot before any digit stays put")
-            << ".1..2.3.4." << QString() << QStringList{"1", "2", "3", "4"};
+            << QString() << ".1..2.3.4." << QString() << QStringList{"1", "2", "3", "4"};
         QTest::newRow("backspace in an empty field goes back")
-            << "10.20\b\b\b\b5.7" << QString() << QStringList{"15", "7", "", ""};
+            << QString() << "10.20\b\b\b\b5.7" << QString() << QStringList{"15", "7", "", ""};
         QTest::newRow("arrows cross the fields at their ends")
-            << "1.2<<3>4" << QString() << QStringList{"13", "42", "", ""};
+            << QString() << "1.2<<3>4" << QString() << QStringList{"13", "42", "", ""};
         QTest::newRow("a pasted address fills all four fields")
-            << "5.V" << QStringLiteral(" 192.168.1.1 ") << QStringList{"192", "168", "1", "1"};
+            << QString() << "5.V" << QStringLiteral(" 192.168.1.1 ") << QStringList{"192", "168", "1", "1"};
         QTest::newRow("pasted text that is no address is refused")
-            << "5.V" << QStringLiteral("192.168.1") << QStringList{"5", "", "", ""};
+            << QString() << "5.V" << QStringLiteral("192.168.1") << QStringList{"5", "", "", ""};
         QTest::newRow("a pasted number goes into its field")
-            << "5.V" << QStringLiteral("64") << QStringList{"5", "64", "", ""};
+            << QString() << "5.V" << QStringLiteral("64") << QStringList{"5", "64", "", ""};
+        // Typed over an address, as for a second test: a third digit moves on with the next field's text
+        // selected, and the "." typed right after that move is swallowed, not taken for a second move.
+        QTest::newRow("127.0.0.1 over 192.0.0.27")
+            << "192.0.0.27"
+            << "127.0.0.1" << QString() << QStringList{"127", "0", "0", "1"};
+        QTest::newRow("192.168.1.1 over 127.0.0.0")
+            << "127.0.0.0"
+            << "192.168.1.1" << QString() << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("10.20.30.40 over 192.168.100.200")
+            << "192.168.100.200"
+            << "10.20.30.40" << QString() << QStringList{"10", "20", "30", "40"};
+        QTest::newRow("only the first dot after the move is swallowed")
+            << "1.2.3.4"
+            << "123..4" << QString() << QStringList{"123", "2", "4", "4"};
+        QTest::newRow("a dot after three digits typed into empty fields")
+            << QString() << "123..4" << QString() << QStringList{"123", "4", "", ""};
     }
 
     void typingAnAddressAsAPersonDoes()
     {
+        QFETCH(QString, over);
         QFETCH(QString, keys);
         QFETCH(QString, clipboard);
         QFETCH(QStringList, fields);
@@ -616,6 +637,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
         QGuiApplication::clipboard()->setText(clipboard);
         auto* edit = qobject_cast<IpAddressEdit*>(page.itemWidget(kAddress));
+        const QStringList before = over.split(QLatin1Char('.'));
+        for (int i = 0; i < 4 && !over.isEmpty(); ++i)
+            edit->field(i)->setText(before[i]);
         edit->setFocus(Qt::TabFocusReason);
         for (const QChar key : keys) {
             QWidget* focused = QApplication::focusWidget();
