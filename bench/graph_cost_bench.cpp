@@ -1,7 +1,8 @@
 // The cost of the Status page's signal history: the shown window's CPU per poll tick with the graph beside
-// the same window with the graph hidden, and the hidden window's, with the poll and the graph on their own
-// timers in real time against the simulated adapter. The variants take turns, so that a change in the
-// machine's load falls on each alike; besides the ratio of the totals, the median of the turns' ratios.
+// the same window with the graph hidden, and the hidden window's, with the poll on its own timer in real time
+// against the simulated adapter (the graph has no timer: it is drawn in the poll's wake-up). The variants
+// take turns, so that a change in the machine's load falls on each alike; besides the ratio of the totals,
+// the median of the turns' ratios.
 //
 // usage: graph_cost_bench [SECONDS_PER_VARIANT]   (60 by default, in six turns)
 
@@ -99,7 +100,8 @@ int main(int argc, char** argv)
     for (const Variant& variant : variants)
         std::printf("status page %s: %.0f us CPU per tick\n", variant.name, perTick(variant));
     std::printf(
-        "status page graph: ratio %.2f (shown with the graph / without it), median of the turns %.2f\n",
+        "status page graph: ratio %.2f (shown with the graph / without it; goal <= 1.2), median of the turns "
+        "%.2f\n",
         perTick(variants[0]) / perTick(variants[1]), median);
     return 0;
 }

@@ -37,6 +37,9 @@ constexpr int BST_CHECKED = 1;
 
 // The dynamic property of a widget that carries its control id.
 constexpr const char* kControlIdProperty = "controlId";
+// The property of a control that draws its values (a graph): the text a screen reader reads of it, which is
+// also the control's item text.
+constexpr const char* kSummaryProperty = "summary";
 // The dynamic property of a combo box that keeps its items sorted without regard to case.
 constexpr const char* kSortedProperty = "sorted";
 // The dynamic property of an edit field that takes digits only, whether typed, pasted or dropped (the

@@ -1,12 +1,9 @@
 #include "framework/graph.h"
 
-#include "framework/window.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -15,10 +12,31 @@ namespace framework {
 namespace {
 
 constexpr int kMargin = 4;
-// Room inside the frame above the highest and below the lowest value, so that a line there stays visible.
-constexpr int kHeadroom = 3;
 constexpr int kSwatchWidth = 18;
 constexpr int64_t kMinuteMs = 60000;
+constexpr int64_t kSecondMs = 1000;
+
+// Room between the frame and the highest and lowest value, so that a line there stays apart from the frame;
+// it grows with the font, as the rest of the graph does.
+int Padding(const QFontMetrics& metrics)
+{
+    return std::max(3, metrics.height() / 4);
+}
+
+// The time between two grid lines: a minute, or a quarter of a shorter span.
+int64_t GridStep(int64_t spanMs)
+{
+    return spanMs > kMinuteMs ? kMinuteMs : std::max<int64_t>(1, spanMs / 4);
+}
+
+QString TimeLabel(int64_t backMs, int64_t stepMs)
+{
+    if (backMs == 0)
+        return QStringLiteral("now");
+    if (stepMs % kMinuteMs == 0)
+        return QStringLiteral("\u2212%1 min").arg(backMs / kMinuteMs);
+    return QStringLiteral("\u2212%1 s").arg(backMs / kSecondMs);
+}
 
 // Lines after the first keep a colour of their own and a dash pattern, so that they differ without colour.
 // Cosmetic one-pixel pens take the painter's fast path; a line is drawn twice, a pixel apart, to be seen.
@@ -56,7 +74,7 @@ QAccessibleInterface* GraphAccessibleFactory(const QString&, QObject* object)
 
 } // namespace
 
-Graph::Graph(QWidget* parent) : QWidget(parent), m_refresh(new QTimer(this))
+Graph::Graph(QWidget* parent) : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(GraphAccessibleFactory);
@@ -67,8 +85,6 @@ Graph::Graph(QWidget* parent) : QWidget(parent), m_refresh(new QTimer(this))
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_refresh->setInterval(kRefreshMs);
-    connect(m_refresh, &QTimer::timeout, this, &Graph::refreshLines);
 }
 
 Graph::~Graph() = default;
@@ -76,6 +92,7 @@ Graph::~Graph() = default;
 void Graph::setup(const GraphSetup& setup)
 {
     m_setup = setup;
+    m_announced.clear();
     m_background = QPixmap();
     placePlot();
     update();
@@ -83,38 +100,36 @@ void Graph::setup(const GraphSetup& setup)
 
 QSize Graph::sizeHint() const
 {
-    return {320, fontMetrics().height() * 8};
+    return {320, fontMetrics().height() * 9};
 }
 
 QSize Graph::minimumSizeHint() const
 {
-    return {160, fontMetrics().height() * 5};
+    return {160, fontMetrics().height() * 6};
 }
 
-// Time moves the lines only: the legend and the scale stay as they are.
-void Graph::refreshLines()
-{
-    update(m_plot.adjusted(-1, -kHeadroom, 1, kHeadroom));
-}
-
+// Time and the new samples move the lines only: the legend, the scale and the time labels stay as they are.
+// No timer of its own: the graph is drawn again in the wake-up that brought the samples.
 void Graph::samplesAdded()
 {
     if (!isVisible())
         return;
-    refreshLines();
-    m_refresh->start();
+    update(m_frame.adjusted(1, 1, -1, -1));
+    announce();
 }
 
-void Graph::showEvent(QShowEvent* event)
+// A screen reader hears new values without having to come back to the graph; at most once per new samples,
+// and only when what it reads changed.
+void Graph::announce()
 {
-    m_refresh->start();
-    QWidget::showEvent(event);
-}
-
-void Graph::hideEvent(QHideEvent* event)
-{
-    m_refresh->stop();
-    QWidget::hideEvent(event);
+    if (!QAccessible::isActive())
+        return;
+    QString text = summaryText();
+    if (text == m_announced)
+        return;
+    m_announced = std::move(text);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void Graph::resizeEvent(QResizeEvent* event)
@@ -145,6 +160,7 @@ void Graph::changeEvent(QEvent* event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
         m_background = QPixmap();
+        placePlot();
         update();
         break;
     default:
@@ -156,10 +172,47 @@ void Graph::changeEvent(QEvent* event)
 void Graph::placePlot()
 {
     const QFontMetrics metrics = fontMetrics();
-    const int scaleWidth = metrics.horizontalAdvance(QString::number(m_setup.high) + m_setup.unit);
-    const int legendHeight = metrics.height() + kMargin;
-    m_plot = QRect(QPoint(kMargin + scaleWidth + kMargin, kMargin + legendHeight + metrics.height() / 2),
-                   QPoint(width() - 1 - kMargin, height() - 1 - kMargin - metrics.height() / 2));
+    const int height = metrics.height();
+    const int padding = Padding(metrics);
+    const int scaleWidth = std::max(metrics.horizontalAdvance(QString::number(m_setup.high) + m_setup.unit),
+                                    metrics.horizontalAdvance(QString::number(m_setup.low) + m_setup.unit));
+    // Above the frame the legend, with room for the top value's label, which is centred on its grid line;
+    // below it the time labels.
+    const int top = kMargin + height + std::max(kMargin, height / 2 - padding);
+    m_frame = QRect(QPoint(kMargin + scaleWidth + kMargin, top),
+                    QPoint(width() - 1 - kMargin, this->height() - 1 - kMargin - height - 2));
+    // A line is drawn twice, a pixel apart: one more pixel of room below the lowest value.
+    m_plot = m_frame.adjusted(1, 1 + padding, -1, -(2 + padding));
+    placeTimeLabels();
+}
+
+// Right to left from "now", one at each grid line where it fits: a label that would touch its newer
+// neighbour, or leave the graph, is left out. The left edge has none: the graph's caption gives the span.
+void Graph::placeTimeLabels()
+{
+    m_timeLabels.clear();
+    if (m_plot.width() < 2 || m_setup.spanMs <= 0)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    const int64_t step = GridStep(m_setup.spanMs);
+    int limit = m_frame.right() + 1 + kMargin;
+    for (int64_t back = 0; back < m_setup.spanMs; back += step) {
+        const QString text = TimeLabel(back, step);
+        const int width = metrics.horizontalAdvance(text) + 1;
+        const int x = m_plot.right() - static_cast<int>(back * (m_plot.width() - 1) / m_setup.spanMs);
+        const int left = back == 0 ? m_frame.right() + 1 - width : x - width / 2;
+        if (left < m_frame.left() || left + width + kMargin > limit)
+            continue;
+        m_timeLabels.push_back({QRect(left, m_frame.bottom() + 2, width, metrics.height()), text});
+        limit = left;
+    }
+}
+
+int Graph::yOf(int value) const
+{
+    const int range = std::max(1, m_setup.high - m_setup.low);
+    const int clamped = std::clamp(value, m_setup.low, m_setup.high);
+    return m_plot.bottom() - (clamped - m_setup.low) * (m_plot.height() - 1) / range;
 }
 
 void Graph::drawBackground()
@@ -172,39 +225,44 @@ void Graph::drawBackground()
     QPainter painter(&m_background);
     painter.setFont(font());
     placePlot();
-    const QRect plot = plotArea();
+    const QRect plot = m_plot;
     const QFontMetrics metrics = fontMetrics();
     if (plot.width() < 2 || plot.height() < 2)
         return;
 
     const QColor text = palette().color(group, QPalette::Text);
-    const QColor grid = palette().color(group, QPalette::Mid);
-    // Four bands of values, with the scale at their edges.
-    painter.setPen(QPen(grid, 0, Qt::DotLine));
+    const QPen grid(palette().color(group, QPalette::Mid), 0, Qt::DotLine);
+    // Four bands of values, each grid line with its value where the labels fit, else every other one.
     const int range = std::max(1, m_setup.high - m_setup.low);
+    const bool everyBand = plot.height() / 4 >= metrics.height();
     for (int band = 0; band <= 4; ++band) {
-        const int y = plot.bottom() - band * plot.height() / 4;
+        const int value = m_setup.low + band * range / 4;
+        const int y = yOf(value);
+        painter.setPen(grid);
         painter.drawLine(plot.left(), y, plot.right(), y);
-        if (band % 2 == 0) {
+        if (everyBand || band % 2 == 0) {
             painter.setPen(text);
-            const QString value = QString::number(m_setup.low + band * range / 4) + m_setup.unit;
             painter.drawText(
-                QRect(kMargin, y - metrics.height() / 2, plot.left() - 2 * kMargin, metrics.height()),
-                Qt::AlignRight | Qt::AlignVCenter, value);
-            painter.setPen(QPen(grid, 0, Qt::DotLine));
+                QRect(kMargin, y - metrics.height() / 2, m_frame.left() - 2 * kMargin, metrics.height()),
+                Qt::AlignRight | Qt::AlignVCenter, QString::number(value) + m_setup.unit);
         }
     }
-    // One mark a minute back from the right edge, the present.
-    const int64_t step = m_setup.spanMs > kMinuteMs ? kMinuteMs : std::max<int64_t>(1, m_setup.spanMs / 4);
+    // A grid line at each step back from the right edge, the present, and the time labels below them.
+    painter.setPen(grid);
+    const int64_t step = GridStep(m_setup.spanMs);
     for (int64_t back = step; back < m_setup.spanMs; back += step) {
-        const int x = plot.right() - static_cast<int>(back * plot.width() / m_setup.spanMs);
-        painter.drawLine(x, plot.top() - kHeadroom, x, plot.bottom() + kHeadroom);
+        const int x = plot.right() - static_cast<int>(back * (plot.width() - 1) / m_setup.spanMs);
+        painter.drawLine(x, m_frame.top() + 1, x, m_frame.bottom() - 1);
     }
+    painter.setPen(text);
+    for (const GraphLabel& label : m_timeLabels)
+        painter.drawText(label.rect, Qt::AlignCenter, label.text);
     painter.setPen(QPen(text, 0));
-    painter.drawRect(plot.adjusted(-1, -kHeadroom, 0, kHeadroom - 1));
+    // An aliased one-pixel outline covers one pixel more than the rectangle's width and height.
+    painter.drawRect(m_frame.adjusted(0, 0, -1, -1));
 
     // The legend, above the plot: a piece of each line before its name.
-    int x = plot.left();
+    int x = m_frame.left();
     const int y = kMargin + metrics.height() / 2;
     for (int line = 0; line < m_setup.lines.size(); ++line) {
         painter.setPen(LinePen(*this, line));
@@ -229,9 +287,8 @@ void Graph::paintEvent(QPaintEvent* event)
     painter.drawPixmap(
         dirty, m_background,
         QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
-    const QRect plot = plotArea();
-    if (m_setup.model && plot.width() >= 2 && plot.height() >= 2)
-        drawLines(painter, plot);
+    if (m_setup.model && m_plot.width() >= 2 && m_plot.height() >= 2)
+        drawLines(painter);
     if (hasFocus()) {
         painter.setClipping(false);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 0, Qt::DotLine));
@@ -239,13 +296,12 @@ void Graph::paintEvent(QPaintEvent* event)
     }
 }
 
-void Graph::drawLines(QPainter& painter, const QRect& plot) const
+void Graph::drawLines(QPainter& painter) const
 {
     const int64_t now = m_setup.model->now();
     const std::vector<GraphSample> samples = m_setup.model->samples(now);
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
-    const int range = std::max(1, m_setup.high - m_setup.low);
-    painter.setClipRect(plot.adjusted(0, 1 - kHeadroom, -1, kHeadroom - 2));
+    painter.setClipRect(m_frame.adjusted(1, 1, -1, -1));
     QPolygon run;
     const auto flush = [&painter, &run] {
         if (run.size() == 1) {
@@ -269,10 +325,9 @@ void Graph::drawLines(QPainter& painter, const QRect& plot) const
             }
             if (!sample.present)
                 continue;
-            const int value = std::clamp(sample.values[static_cast<size_t>(line)], m_setup.low, m_setup.high);
-            const int x = plot.right() - static_cast<int>((now - sample.timeMs) * plot.width() / span);
-            const int y = plot.bottom() - (value - m_setup.low) * plot.height() / range;
-            run << QPoint(x, y);
+            const int x =
+                m_plot.right() - static_cast<int>((now - sample.timeMs) * (m_plot.width() - 1) / span);
+            run << QPoint(x, yOf(sample.values[static_cast<size_t>(line)]));
             previous = sample.timeMs;
         }
         flush();
@@ -299,23 +354,6 @@ QString Graph::summaryText() const
                           m_setup.unit);
     }
     return parts.join(QStringLiteral("; "));
-}
-
-// The window base's graphs.
-void Window::setupGraph(int id, const GraphSetup& setup)
-{
-    if (auto* graph = qobject_cast<Graph*>(item(id)))
-        graph->setup(setup);
-    else
-        unsupported(id, "setupGraph");
-}
-
-void Window::graphSamplesAdded(int id)
-{
-    if (auto* graph = qobject_cast<Graph*>(item(id)))
-        graph->samplesAdded();
-    else
-        unsupported(id, "graphSamplesAdded");
 }
 
 } // namespace framework

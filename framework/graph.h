@@ -1,9 +1,9 @@
 #pragma once
 // A small line graph of the recent past: each line a series of values over a span of time, the newest at
-// the right edge, with a legend. A line breaks at a sample without values and across a silence longer than
-// the largest step it joins. The graph asks its model for samples only when it paints: it draws nothing
-// while hidden, and while shown it repaints its own area once a second, since time moves on even when no
-// sample comes. A screen reader reads each line's current, lowest and highest value.
+// the right edge, with a legend, a value scale and time labels at the grid lines (minutes back from now). A
+// line breaks at a sample without values and across a silence longer than the largest step it joins. The
+// graph has no timer: it asks its model for samples when it paints, and the owner tells it of new samples,
+// on which it repaints its lines (only while shown) and tells a screen reader of values that changed.
 
 #include <QPixmap>
 #include <QStringList>
@@ -15,7 +15,6 @@
 #include <vector>
 
 class QPainter;
-class QTimer;
 
 namespace framework {
 
@@ -64,50 +63,65 @@ struct GraphSetup
     const GraphModel* model = nullptr;
 };
 
+// A text drawn beside the plot, where it is drawn.
+struct GraphLabel
+{
+    QRect rect;
+    QString text;
+};
+
 class Graph final : public QWidget
 {
     Q_OBJECT
+    // What a screen reader reads of the graph; the window base reads it as the control's text
+    // (kSummaryProperty).
+    Q_PROPERTY(QString summary READ summaryText)
 
 public:
-    static constexpr int kRefreshMs = 1000;
-
     explicit Graph(QWidget* parent = nullptr);
     ~Graph() override;
 
     void setup(const GraphSetup& setup);
-    // New samples: the lines are drawn now (while shown), and the refresh once a second keeps to this
-    // moment, so that the window repaints the graph together with what else the new samples changed
-    // instead of waking up for it separately.
+    // New samples: the lines are drawn again in the same pass of the event loop (while shown), together
+    // with what else the new samples changed in the window, and a screen reader is told when the values it
+    // reads changed.
     void samplesAdded();
     // Each line's current, lowest and highest value over the span, as a screen reader reads it.
     QString summaryText() const;
+
+    // The frame around the lines, and the time labels below it, newest first; both follow the size.
+    QRect frameArea() const { return m_frame; }
+    const std::vector<GraphLabel>& timeLabels() const { return m_timeLabels; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The frame, the grid, the scale and the legend: drawn again only when the size or the look changes.
+    // The frame, the grid, the scale, the time labels and the legend: drawn again only when the size or the
+    // look changes.
     void drawBackground();
-    // Where the values go, inside the frame; set on resize.
-    QRect plotArea() const { return m_plot; }
+    // The frame, the plot inside it and the time labels; set on resize and when the font changes.
     void placePlot();
-    void drawLines(QPainter& painter, const QRect& plot) const;
+    void placeTimeLabels();
+    int yOf(int value) const;
+    void drawLines(QPainter& painter) const;
+    void announce();
 
     GraphSetup m_setup;
-    void refreshLines();
-
     QPixmap m_background;
+    QRect m_frame;
+    // Where the values go: inside the frame, with room above the highest and below the lowest.
     QRect m_plot;
-    QTimer* m_refresh = nullptr;
+    std::vector<GraphLabel> m_timeLabels;
+    // What a screen reader was last told.
+    QString m_announced;
 };
 
 } // namespace framework

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace framework {
 namespace {
@@ -46,7 +48,17 @@ class IpAddressEdit::Field final : public QLineEdit
 public:
     Field(IpAddressEdit& edit, size_t index) : QLineEdit(&edit), m_edit(edit), m_index(index) {}
 
+    // The field was entered because the previous one got its third digit: the "." a person types next
+    // belongs to that move, and is swallowed even though this field holds its old text.
+    void enteredByThirdDigit() { m_enteredByThirdDigit = true; }
+
 protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_enteredByThirdDigit = false;
+        QLineEdit::focusOutEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Paste)) {
@@ -54,9 +66,16 @@ protected:
             return;
         }
         const int key = event->key();
+        // A modifier pressed on its own (Shift, on layouts where "." needs it) is not yet the next key.
+        if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+            key == Qt::Key_Meta) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
         const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        const bool justEntered = std::exchange(m_enteredByThirdDigit, false);
         if ((key == Qt::Key_Period || key == Qt::Key_Space) && (modifiers & ~Qt::ShiftModifier) == 0) {
-            if (!text().isEmpty())
+            if (!justEntered && !text().isEmpty())
                 m_edit.enterField(m_index + 1, EnterAt::SelectAll);
             return;
         }
@@ -105,6 +124,7 @@ private:
 
     IpAddressEdit& m_edit;
     const size_t m_index;
+    bool m_enteredByThirdDigit = false;
 };
 
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
@@ -127,8 +147,10 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
         m_fields[i] = field;
         connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             // A third digit moves on to the next field, as the address control does.
-            if (i + 1 < m_fields.size() && text.size() == 3 && m_fields[i]->cursorPosition() == 3)
+            if (i + 1 < m_fields.size() && text.size() == 3 && m_fields[i]->cursorPosition() == 3) {
                 enterField(i + 1, EnterAt::SelectAll);
+                static_cast<Field*>(m_fields[i + 1])->enteredByThirdDigit();
+            }
             emit edited();
         });
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The IP address control: four fields of 0 to 255, each of which may be left blank. Typing moves between
-// the fields as a person types an address: "." or a space moves on, Backspace in an empty field and the
+// the fields as a person types an address: "." or a space moves on, and so does a third digit (the "." typed
+// right after that is swallowed, also over an address already there), Backspace in an empty field and the
 // arrow keys at a field's ends cross into the neighbouring field, a pasted dotted address fills all four.
 
 #include <QWidget>

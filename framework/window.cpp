@@ -3,7 +3,6 @@
 #include "framework/accessible_combo.h"
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
-#include "framework/graph.h"
 #include "framework/ip_address_edit.h"
 #include "framework/value_label.h"
 
@@ -104,9 +103,8 @@ QString OwnText(QWidget* widget)
         return button->text();
     if (auto* group = qobject_cast<QGroupBox*>(widget))
         return group->title();
-    if (auto* graph = qobject_cast<Graph*>(widget))
-        return graph->summaryText();
-    return {};
+    // A control that draws its values, such as a graph, gives what a screen reader reads of it.
+    return widget ? widget->property(kSummaryProperty).toString() : QString();
 }
 
 } // namespace
@@ -281,6 +279,13 @@ void Window::unsupported(int id, const char* operation) const
     if (QWidget* widget = findItem(id))
         qWarning("window control: control %d (%s) of %s does not support %s", id,
                  widget->metaObject()->className(), qPrintable(m_host->objectName()), operation);
+}
+
+void Window::notA(int id, const char* className) const
+{
+    if (QWidget* widget = findItem(id))
+        qWarning("window control: control %d (%s) of %s is not a %s", id, widget->metaObject()->className(),
+                 qPrintable(m_host->objectName()), className);
 }
 
 bool Window::hasItem(int id) const

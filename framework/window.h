@@ -25,7 +25,6 @@ class QTreeWidget;
 namespace framework {
 
 class DataExchange;
-struct GraphSetup;
 
 // Notification codes passed with OnCommand.
 constexpr int BN_CLICKED = 0;
@@ -82,6 +81,8 @@ public:
 
     // List views.
     void insertColumn(int id, int column, const QString& title, int width, bool centred = false);
+    // Widens or narrows a column to its widest text, heading included.
+    void fitColumnWidth(int id, int column);
     int insertRow(int id, int row, const QString& text);
     void setRowText(int id, int row, int column, const QString& text);
     QString rowText(int id, int row, int column) const;
@@ -105,10 +106,6 @@ public:
     int address(int id, uint32_t* address) const;
     void setAddress(int id, uint32_t address);
     void clearAddress(int id);
-
-    // Graphs (graph.h): their lines, span and model. Their item text is what a screen reader reads.
-    void setupGraph(int id, const GraphSetup& setup);
-    void graphSamplesAdded(int id);
 
     // Timers by id; on each tick OnTimer(id) runs on the user-interface thread.
     void SetTimer(int id, int milliseconds);
@@ -145,6 +142,15 @@ public:
     static void SetManualTimers(bool manual);
     // The widget of a control, for the framework and for tests that click and type into it.
     QWidget* itemWidget(int id) const { return item(id); }
+    // A control as its own class, for what only that class does (a graph's samples); null, with a warning,
+    // when the control is missing or of another class.
+    template <class Control> Control* control(int id) const
+    {
+        auto* widget = qobject_cast<Control*>(item(id));
+        if (!widget)
+            notA(id, Control::staticMetaObject.className());
+        return widget;
+    }
 
 protected:
     // Called by subclasses once they created their widgets: indexes the controls, names them for
@@ -155,10 +161,13 @@ protected:
     QWidget* item(int id) const;
     // Warns that a control does not support an operation it was asked for.
     void unsupported(int id, const char* operation) const;
+    // Warns that a control is not of the class it was asked for as.
+    void notA(int id, const char* className) const;
 
 private:
     class FocusWatch;
     QWidget* findItem(int id) const;
+    // A list view's clicks and Enter key come back as its notifications, with where the pointer was.
     void watchListView(int id, QTreeWidget* view);
     // The list view of a control id; null, with a warning, for a control of another kind.
     QTreeWidget* listView(int id, const char* operation) const;
@@ -174,8 +183,6 @@ private:
     // While the window itself sets a check state; and the buttons whose state changed without a click yet.
     bool m_checking = false;
     QSet<int> m_unclicked;
-    class ListViewEvents;
-    friend class ListViewEvents;
 };
 
 } // namespace framework

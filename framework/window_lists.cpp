@@ -15,13 +15,22 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include <functional>
+#include <optional>
+
 namespace framework {
 
-// A list view's clicks and Enter key, with where the pointer was, as the list view's notifications.
-class Window::ListViewEvents final : public QObject
+namespace {
+
+// A list view's clicks and Enter key, with where the pointer was for a click, as the list view's
+// notifications; they reach the window through the callback after the event is done with, since a handler
+// may run a modal window.
+class ListViewEvents final : public QObject
 {
 public:
-    ListViewEvents(Window* window, int id, QObject* parent) : QObject(parent), m_window(window), m_id(id) {}
+    using Notify = std::function<void(int notification, std::optional<QPoint> position)>;
+
+    ListViewEvents(Notify notify, QObject* parent) : QObject(parent), m_notify(std::move(notify)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -31,14 +40,14 @@ public:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton)
                 break;
-            m_window->m_messagePos = mouse->globalPosition().toPoint();
-            notify(event->type() == QEvent::MouseButtonDblClick ? NM_DBLCLK : NM_CLICK);
+            notify(event->type() == QEvent::MouseButtonDblClick ? NM_DBLCLK : NM_CLICK,
+                   mouse->globalPosition().toPoint());
             break;
         }
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                notify(NM_RETURN);
+                notify(NM_RETURN, std::nullopt);
                 return true;
             }
             break;
@@ -50,20 +59,26 @@ public:
     }
 
 private:
-    // After the event is done with: a handler may run a modal window.
-    void notify(int notification)
+    void notify(int notification, std::optional<QPoint> position)
     {
         QMetaObject::invokeMethod(
-            this, [this, notification] { m_window->OnCommand(m_id, notification); }, Qt::QueuedConnection);
+            this, [this, notification, position] { m_notify(notification, position); }, Qt::QueuedConnection);
     }
 
-    Window* m_window;
-    int m_id;
+    Notify m_notify;
 };
+
+} // namespace
 
 void Window::watchListView(int id, QTreeWidget* view)
 {
-    auto* events = new ListViewEvents(this, id, view);
+    auto* events = new ListViewEvents(
+        [this, id](int notification, std::optional<QPoint> position) {
+            if (position)
+                m_messagePos = *position;
+            OnCommand(id, notification);
+        },
+        view);
     view->viewport()->installEventFilter(events);
     view->installEventFilter(events);
 }
@@ -191,6 +206,13 @@ void Window::insertColumn(int id, int column, const QString& title, int width, b
     view->setColumnWidth(at, width);
     if (centred)
         view->headerItem()->setTextAlignment(at, Qt::AlignCenter);
+}
+
+void Window::fitColumnWidth(int id, int column)
+{
+    // The view's own fit takes the heading's width into account.
+    if (QTreeWidget* view = listView(id, "fitColumnWidth"))
+        view->resizeColumnToContents(column);
 }
 
 int Window::insertRow(int id, int row, const QString& text)

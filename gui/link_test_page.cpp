@@ -129,6 +129,7 @@ void k9172linktest::OnStartTest()
     const bool valuesTaken = UpdateData(true);
     if (itemText(IDC_START_TEST) != QLatin1String("Start Test")) {
         m_cyclesRemaining = 0;
+        m_cutShort = true;
         enableItem(IDC_START_TEST, false);
         m_worker.Stop();
         return;
@@ -160,6 +161,7 @@ void k9172linktest::OnStartTest()
     m_testPacketCount = static_cast<uint32_t>(m_packetCount);
     m_statistics.Begin(cycles, m_testPacketCount);
     m_errorReason.clear();
+    m_cutShort = false;
     m_running = true;
     m_worker.Start(m_testPacketSize, m_testPacketCount, m_host, &m_sink);
     setItemText(IDC_START_TEST, QStringLiteral("Stop Test"));
@@ -183,10 +185,17 @@ intptr_t k9172linktest::OnEchoDone()
         m_worker.Start(m_testPacketSize, m_testPacketCount, m_host, &m_sink);
         return 0;
     }
-    setPosition(IDC_PROGRESS, 100);
+    // A test that ran its course is complete; one cut short keeps the share of its results on the bar.
+    if (!m_cutShort)
+        setPosition(IDC_PROGRESS, 100);
     setItemText(IDC_START_TEST, QStringLiteral("Start Test"));
     // The cycles text keeps its last value.
-    showTexts(m_statistics.FinalTexts());
+    echo::LinkTestTexts texts = m_statistics.FinalTexts();
+    // A test that counted no result lost none: the lost text then reads as the other packet texts do, not
+    // as the bare "0" of the start.
+    if (!texts.lost)
+        texts.lost = texts.sent;
+    showTexts(texts);
     m_statistics = {};
     m_running = false;
     // The poll left the controls to the test: they now follow the adapter's state, as the poll sets them.
@@ -204,6 +213,7 @@ void k9172linktest::OnEchoError(const std::string& reason)
     // Every further packet would fail alike: no cycle follows this one. The test runs on until the cycle
     // has ended.
     m_cyclesRemaining = 0;
+    m_cutShort = true;
     m_errorReason = reason;
 }
 

@@ -93,6 +93,8 @@ private:
     // Cycles still to start after the current one.
     uint32_t m_cyclesRemaining = 0;
     bool m_running = false;
+    // The test ends before its course: stopped by the user, or no request could be sent.
+    bool m_cutShort = false;
     // The running test's packets and address; the address stays for the next test.
     uint32_t m_testPacketSize = 0;
     uint32_t m_testPacketCount = 0;

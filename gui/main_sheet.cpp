@@ -376,7 +376,7 @@ void CK9172uiDlg::SurveyStarted(bool enableControls)
 {
     if (!m_surveyPage.isCreated())
         return;
-    m_surveyPage.deleteAllRows(k9172sitesurvey::IDC_NETWORK_LIST);
+    m_surveyPage.ClearList();
     if (enableControls)
         m_surveyPage.EnableSurveyControls(true);
 }
@@ -392,6 +392,15 @@ void CK9172uiDlg::ShowSurvey(const std::optional<gui::SurveyResults>& results)
         m_surveyPage.SendMessage(WM_PAGE_REFRESH);
         m_surveyPage.EnableSurveyControls(true);
     }
+}
+
+void CK9172uiDlg::DropSurvey()
+{
+    m_surveyPage.m_scanCount = 0;
+    m_surveyPage.m_networkCountText.clear();
+    m_surveyPage.m_surveyList.clear();
+    if (m_surveyPage.isCreated())
+        m_surveyPage.SendMessage(WM_PAGE_REFRESH);
 }
 
 void CK9172uiDlg::AdapterReturned(bool radioSwitchedOn)

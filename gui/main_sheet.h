@@ -96,6 +96,7 @@ private:
     void EnableSurvey(bool enable) override;
     void SurveyStarted(bool enableControls) override;
     void ShowSurvey(const std::optional<gui::SurveyResults>& results) override;
+    void DropSurvey() override;
     void AdapterReturned(bool radioSwitchedOn) override;
     void RunLater(int milliseconds, std::function<void()> function) override
     {

@@ -3,6 +3,7 @@
 #include "framework/data_exchange.h"
 #include "framework/layout.h"
 #include "framework/message_box.h"
+#include "gui/display_text.h"
 #include "profiles/profile_names.h"
 #include "profiles/profile_store.h"
 #include "ui_new_profile_dialog.h"
@@ -35,7 +36,7 @@ CNewProfileDlg::CNewProfileDlg(Window* parent, gui::SheetState* state)
     : Dialog(183, BuildForm<Ui::CNewProfileDlg>, parent)
 {
     if (state && state->surveyFlag) {
-        m_name = QString::fromStdString(state->surveySelection.ssid);
+        m_name = DisplayText(state->surveySelection.ssid);
         state->surveyFlag = false;
     }
 }
@@ -44,6 +45,16 @@ bool CNewProfileDlg::IsPossibleName(const QString& name)
 {
     return name.size() <= kMaxNameChars &&
            profiles::CheckProfileName(name.toStdString()) == profiles::ProfileNameFault::None;
+}
+
+QString CNewProfileDlg::FreeName(const QString& name, const QStringList& taken)
+{
+    QString candidate = name;
+    for (int number = 2; taken.contains(candidate, Qt::CaseInsensitive); ++number) {
+        const QString suffix = QStringLiteral(" (%1)").arg(number);
+        candidate = name.left(kMaxNameChars - suffix.size()) + suffix;
+    }
+    return candidate;
 }
 
 bool CNewProfileDlg::OnInitDialog()

@@ -16,11 +16,14 @@ public:
     static constexpr int kControls[] = {framework::IDOK, framework::IDCANCEL, IDC_PROFILE_NAME};
     static constexpr int kMaxNameChars = 64;
 
-    // With the survey flag set, proposes the chosen network's SSID and clears the flag.
+    // With the survey flag set, proposes the chosen network's SSID as shown text and clears the flag.
     explicit CNewProfileDlg(framework::Window* parent = nullptr, gui::SheetState* state = nullptr);
 
     // Whether a name can be a profile's name at all: the checks of OK, apart from the names already taken.
     static bool IsPossibleName(const QString& name);
+    // The name itself when no taken name matches it without regard to case, else the name with the first
+    // free " (2)", " (3)" ... after it, within the length a name may have.
+    static QString FreeName(const QString& name, const QStringList& taken);
 
     bool OnInitDialog() override;
     void DoDataExchange(framework::DataExchange& exchange) override;

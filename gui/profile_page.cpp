@@ -357,22 +357,29 @@ void k9172profile::CreateProfileFromSurvey()
     QString name = dialog.m_name;
 
     // Only a name the dialog would accept is looked up: an SSID that could be no profile's name (a backslash,
-    // a control character, nothing at all) goes through the dialog and never reaches another profile.
-    if (CNewProfileDlg::IsPossibleName(name) && profiles::GetProfileInt(Section(name), "valid", 0) != 0) {
+    // a control character, nothing at all) goes through the dialog and never reaches another profile. The
+    // profile found is used only when it is made for the network picked: names are compared without regard
+    // to case and shown with U+FFFD for bytes that are not text, so only the SSID bytes tell networks apart.
+    const bool samePick = state && CNewProfileDlg::IsPossibleName(name) &&
+                          profiles::GetProfileInt(Section(name), "valid", 0) != 0 &&
+                          profiles::ReadProfileText(Section(name), "SSID") == state->surveySelection.ssid;
+    if (samePick) {
+        // The profile keeps the name it is listed under.
+        for (const QString& listed : dialog.m_takenNames) {
+            if (listed.compare(name, Qt::CaseInsensitive) == 0)
+                name = listed;
+        }
         profiles::WriteProfileInt(Section(name), "valid", 1);
         WriteStoreText(kList, "ActiveProfile", name);
-        if (isCreated()) {
-            for (int i = 0, n = itemCount(IDC_ACTIVE_PROFILE); i < n; ++i) {
-                if (itemString(IDC_ACTIVE_PROFILE, i).startsWith(name, Qt::CaseInsensitive)) {
-                    setCurrentSelection(IDC_ACTIVE_PROFILE, i);
-                    break;
-                }
-            }
-        }
+        const int listedAt = isCreated() ? findStringExact(IDC_ACTIVE_PROFILE, name) : -1;
+        if (listedAt >= 0)
+            setCurrentSelection(IDC_ACTIVE_PROFILE, listedAt);
         apply();
         showProfileName(name);
         return;
     }
+    // A profile of another network may hold the proposed name: the proposal is one no listed profile has.
+    dialog.m_name = CNewProfileDlg::FreeName(name, dialog.m_takenNames);
     const QString previousCurrent = StoreText(kList, "CurrentProfile");
     if (dialog.DoModal() != IDOK)
         return;

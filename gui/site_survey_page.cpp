@@ -85,10 +85,12 @@ void k9172sitesurvey::OnSearch()
 
 void k9172sitesurvey::OnRefreshList()
 {
+    rememberHighlight();
     // Rebuilt whole each time, so that a refresh without new results never lists a network twice.
     deleteAllRows(IDC_NETWORK_LIST);
+    m_shownList = m_surveyList;
     int row = 0;
-    for (const driver::SurveyNetwork& network : m_surveyList) {
+    for (const driver::SurveyNetwork& network : m_shownList) {
         insertRow(IDC_NETWORK_LIST, row, DisplayText(network.ssid));
         int column = 1;
         for (const std::string* value :
@@ -96,9 +98,45 @@ void k9172sitesurvey::OnRefreshList()
             setRowText(IDC_NETWORK_LIST, row, column++, DisplayText(*value));
         ++row;
     }
-    if (m_selectedIndex >= 0 && m_selectedIndex < row)
-        selectRow(IDC_NETWORK_LIST, m_selectedIndex);
+    // The columns take the width their texts need, so that no security text, strength or address is cut
+    // and as many columns as possible are seen side by side.
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column)
+        fitColumnWidth(IDC_NETWORK_LIST, column);
+    // The highlight stays on the network the user chose, wherever the new survey lists it; a network that
+    // is no longer listed leaves no row highlighted, so that Select never picks a row nobody chose.
+    m_selectedIndex = -1;
+    if (m_highlight) {
+        for (size_t i = 0; i < m_shownList.size(); ++i) {
+            if (m_shownList[i].bssid == m_highlight->bssid && m_shownList[i].ssid == m_highlight->ssid) {
+                m_selectedIndex = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    selectRow(IDC_NETWORK_LIST, m_selectedIndex);
+    if (m_selectedIndex < 0)
+        m_highlight.reset();
     UpdateData(false);
+}
+
+void k9172sitesurvey::ClearList()
+{
+    rememberHighlight();
+    deleteAllRows(IDC_NETWORK_LIST);
+    m_shownList.clear();
+}
+
+void k9172sitesurvey::rememberHighlight()
+{
+    // An empty list has lost its rows to a survey under way: the network highlighted before it still counts.
+    if (!isCreated() || rowCount(IDC_NETWORK_LIST) == 0)
+        return;
+    const int row = selectedRow(IDC_NETWORK_LIST);
+    if (row >= 0 && static_cast<size_t>(row) < m_shownList.size())
+        m_highlight = Highlight{m_shownList[static_cast<size_t>(row)].bssid,
+                                m_shownList[static_cast<size_t>(row)].ssid};
+    else
+        m_highlight.reset();
 }
 
 void k9172sitesurvey::OnListClick()
@@ -123,12 +161,12 @@ void k9172sitesurvey::OnSelect()
     if (m_selectedIndex < 0)
         return;
     gui::PageServices* given = services();
-    // A pick whose network cannot be read (the list was rebuilt with fewer networks since the click, or the
-    // adapter is gone) picks nothing: the previous pick must never be made or applied in its place.
+    // A pick whose network cannot be read (no row shows it any more, or the adapter is gone) picks nothing:
+    // the previous pick must never be made or applied in its place. The pick reads the network its row shows.
     const auto index = static_cast<size_t>(m_selectedIndex);
-    if (!given || driver::AdapterHandle() == platform::kInvalidDevice || index >= m_surveyList.size())
+    if (!given || driver::AdapterHandle() == platform::kInvalidDevice || index >= m_shownList.size())
         return;
-    const driver::SurveyNetwork& network = m_surveyList[index];
+    const driver::SurveyNetwork& network = m_shownList[index];
     given->State().surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel,
                                       network.security, driver::BssidWithoutColons(network.bssid)};
     given->CreateProfileFromSurvey();

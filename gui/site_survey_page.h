@@ -7,6 +7,8 @@
 #include "framework/property_page.h"
 #include "gui/page_services.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class k9172sitesurvey final : public framework::PropertyPage, public gui::ServicedPage
@@ -32,11 +34,27 @@ public:
     void OnListClick();
     void OnListDoubleClick();
     void OnSelect();
+    // Empties the list while a survey runs; the highlighted network is kept, to be found again among the
+    // results.
+    void ClearList();
 
     uint32_t m_scanCount = 0;
     QString m_networkCountText;
-    // The row last clicked or picked; -1 for none.
+    // The row last clicked or picked, or where a refresh found its network again; -1 for none.
     int m_selectedIndex = -1;
     // The networks of the last survey, in the driver's order; at most 15.
     std::vector<driver::SurveyNetwork> m_surveyList;
+
+private:
+    // The highlighted network, by its BSSID and SSID bytes; nothing when no row is highlighted.
+    struct Highlight
+    {
+        std::string bssid;
+        std::string ssid;
+    };
+    void rememberHighlight();
+
+    // The networks the list's rows show, row by row: what a pick reads.
+    std::vector<driver::SurveyNetwork> m_shownList;
+    std::optional<Highlight> m_highlight;
 };

@@ -37,7 +37,8 @@ bool k9172status::OnInitDialog()
     history.spanMs = driver::SignalHistory::kWindowMs;
     history.maxStepMs = kHistoryMaxStepMs;
     history.model = &m_historyModel;
-    setupGraph(IDC_SIGNAL_HISTORY, history);
+    if (auto* graph = control<Graph>(IDC_SIGNAL_HISTORY))
+        graph->setup(history);
     return PropertyPage::OnInitDialog();
 }
 
@@ -145,6 +146,9 @@ void k9172status::RecordSample(bool linked)
         m_history.add(now, m_linkQuality, m_signalStrength);
     else
         m_history.addGap(now);
-    if (isCreated())
-        graphSamplesAdded(IDC_SIGNAL_HISTORY);
+    // Drawn in this wake-up of the poll, with the page's other new values: the graph has no timer of its own.
+    if (!isCreated())
+        return;
+    if (auto* graph = control<Graph>(IDC_SIGNAL_HISTORY))
+        graph->samplesAdded();
 }

@@ -44,6 +44,7 @@ void StatusPoll::Tick()
             DecodeStatus(1);
             RefreshVersionTexts(1);
             GatePages(GateMode::NoAdapter);
+            dropSurvey();
         }
         return;
     }
@@ -94,7 +95,8 @@ void StatusPoll::continueTick()
         DecodeStatus(2);
     readRadioSwitch();
     updateTrayState();
-    if (m_poll.SurveyDue() && m_view.SurveyPageShown())
+    const bool returned = std::exchange(m_surveyOnReturn, false);
+    if ((m_poll.SurveyDue() || returned) && m_view.SurveyPageShown())
         StartSurvey();
 }
 
@@ -133,6 +135,15 @@ void StatusPoll::collectSurvey()
         results = SurveyResults{block.u32(0), SurveyNetworks(block)};
     }
     m_view.ShowSurvey(results);
+}
+
+// Without the adapter no network is known: the list and its count go empty together, and the results of a
+// survey under way are not waited for. The adapter's return surveys afresh.
+void StatusPoll::dropSurvey()
+{
+    m_scanPending = false;
+    m_surveyOnReturn = true;
+    m_view.DropSurvey();
 }
 
 void StatusPoll::readRadioSwitch()

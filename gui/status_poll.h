@@ -56,6 +56,8 @@ public:
     virtual void EnableSurvey(bool enable) = 0;
     virtual void SurveyStarted(bool enableControls) = 0;
     virtual void ShowSurvey(const std::optional<SurveyResults>& results) = 0;
+    // No adapter: the list and its count go empty together.
+    virtual void DropSurvey() = 0;
     // The adapter came back, its driver told that the utility configures it: the tray icon returns and, when
     // its radio was switched on, the active profile goes to it.
     virtual void AdapterReturned(bool radioSwitchedOn) = 0;
@@ -98,6 +100,7 @@ private:
     void readRadioSwitch();
     void updateTrayState();
     void finishSurvey();
+    void dropSurvey();
     bool zeroConfigHolds() const;
 
     SheetState& m_state;
@@ -107,6 +110,8 @@ private:
     // 4 Site Survey.
     int m_pageGatingMask = 0;
     bool m_scanPending = false;
+    // The adapter went away: its return surveys again, whatever the connection.
+    bool m_surveyOnReturn = false;
     driver::LinkQualityRing m_linkQualityRing;
     bool m_sampleValid = false;
     int m_averageQuality = 0;

@@ -3,6 +3,7 @@
 
 #include "framework/data_exchange.h"
 #include "framework/dialog.h"
+#include "framework/graph.h"
 #include "framework/ip_address_edit.h"
 #include "framework/message_box.h"
 #include "framework/property_page.h"
@@ -93,8 +94,9 @@ constexpr int kSecondRadio = 1102;
 constexpr int kSorted = 1103;
 constexpr int kBuddy = 1104;
 constexpr int kUpDown = 1105;
+constexpr int kGraph = 1106;
 
-// Radios in a group, a sorted combo box, an edit with an up-down.
+// Radios in a group, a sorted combo box, an edit with an up-down, a graph.
 void BuildChoiceForm(QWidget* host)
 {
     auto* layout = new QFormLayout(host);
@@ -115,7 +117,95 @@ void BuildChoiceForm(QWidget* host)
     Tag(upDown, kUpDown);
     upDown->setProperty(UpDown::kBuddyIdProperty, kBuddy);
     layout->addRow(buddy, upDown);
+    auto* graph = new Graph(host);
+    Tag(graph, kGraph);
+    auto* graphLabel = new QLabel(QStringLiteral("Last Minutes"), host);
+    graphLabel->setBuddy(graph);
+    layout->addRow(graphLabel, graph);
 }
+
+// Two lines at one value, a sample every two seconds over five minutes.
+class FlatModel final : public GraphModel
+{
+public:
+    static constexpr int64_t kSpanMs = 300000;
+    static constexpr int64_t kNowMs = 1000000;
+
+    int64_t now() const override { return kNowMs; }
+    std::vector<GraphSample> samples(int64_t nowMs) const override
+    {
+        std::vector<GraphSample> samples;
+        for (int64_t time = nowMs - kSpanMs; time <= nowMs; time += 2000)
+            samples.push_back({time, true, {value, value}});
+        return samples;
+    }
+    std::optional<GraphSummary> summary(int, int64_t) const override
+    {
+        return GraphSummary{value, value, value};
+    }
+    int value = 100;
+};
+
+GraphSetup FlatSetup(const FlatModel& model)
+{
+    GraphSetup setup;
+    setup.lines = {QStringLiteral("Link Quality"), QStringLiteral("Signal Strength")};
+    setup.unit = QStringLiteral("%");
+    setup.spanMs = FlatModel::kSpanMs;
+    setup.maxStepMs = 5000;
+    setup.model = &model;
+    return setup;
+}
+
+// A graph's picture, with its frame found from the picture itself: the rows and columns drawn mostly in the
+// text colour.
+struct GraphPicture
+{
+    QImage image;
+    QRect frame;
+
+    explicit GraphPicture(Graph& graph) : image(graph.grab().toImage())
+    {
+        const QRgb text = graph.palette().color(QPalette::Text).rgb();
+        const auto count = [&](int x0, int y0, int dx, int dy, int n) {
+            int found = 0;
+            for (int i = 0; i < n; ++i)
+                found += image.pixel(x0 + i * dx, y0 + i * dy) == text ? 1 : 0;
+            return found;
+        };
+        QList<int> rows, columns;
+        for (int y = 0; y < image.height(); ++y) {
+            if (count(0, y, 1, 0, image.width()) > image.width() / 2)
+                rows << y;
+        }
+        if (rows.size() < 2)
+            return;
+        for (int x = 0; x < image.width(); ++x) {
+            if (count(x, rows.front(), 0, 1, rows.back() - rows.front()) > (rows.back() - rows.front()) / 2)
+                columns << x;
+        }
+        if (columns.size() >= 2)
+            frame = QRect(QPoint(columns.front(), rows.front()), QPoint(columns.back(), rows.back()));
+    }
+
+    // The rows inside the frame that hold a pixel of neither the background nor the grid: the lines.
+    QList<int> lineRows(const Graph& graph) const
+    {
+        const QRgb base = graph.palette().color(QPalette::Base).rgb();
+        const QRgb grid = graph.palette().color(QPalette::Mid).rgb();
+        QList<int> rows;
+        for (int y = frame.top() + 1; y < frame.bottom(); ++y) {
+            for (int x = frame.left() + 1; x < frame.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel != base && pixel != grid) {
+                    rows << y;
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+};
 
 class ChoicePage final : public PropertyPage
 {
@@ -491,29 +581,50 @@ private slots:
     // ">" the Left and Right arrows, "V" Ctrl+V; every other character is typed.
     void typingAnAddressAsAPersonDoes_data()
     {
+        QTest::addColumn<QString>("over"); // the address the fields hold before the typing
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("127.0.0.1") << "127.0.0.1" << QString() << QStringList{"127", "0", "0", "1"};
-        QTest::newRow("10.0.0.1") << "10.0.0.1" << QString() << QStringList{"10", "0", "0", "1"};
-        QTest::newRow("192.168.1.1") << "192.168.1.1" << QString() << QStringList{"192", "168", "1", "1"};
-        QTest::newRow("spaces move on too") << "10 1 2 3" << QString() << QStringList{"10", "1", "2", "3"};
+        QTest::newRow("127.0.0.1") << QString() << "127.0.0.1" << QString()
+                                   << QStringList{"127", "0", "0", "1"};
+        QTest::newRow("10.0.0.1") << QString() << "10.0.0.1" << QString() << QStringList{"10", "0", "0", "1"};
+        QTest::newRow("192.168.1.1") << QString() << "192.168.1.1" << QString()
+                                     << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("spaces move on too")
+            << QString() << "10 1 2 3" << QString() << QStringList{"10", "1", "2", "3"};
         QTest::newRow("a dot before any digit stays put")
-            << ".1..2.3.4." << QString() << QStringList{"1", "2", "3", "4"};
+            << QString() << ".1..2.3.4." << QString() << QStringList{"1", "2", "3", "4"};
         QTest::newRow("backspace in an empty field goes back")
-            << "10.20\b\b\b\b5.7" << QString() << QStringList{"15", "7", "", ""};
+            << QString() << "10.20\b\b\b\b5.7" << QString() << QStringList{"15", "7", "", ""};
         QTest::newRow("arrows cross the fields at their ends")
-            << "1.2<<3>4" << QString() << QStringList{"13", "42", "", ""};
+            << QString() << "1.2<<3>4" << QString() << QStringList{"13", "42", "", ""};
         QTest::newRow("a pasted address fills all four fields")
-            << "5.V" << QStringLiteral(" 192.168.1.1 ") << QStringList{"192", "168", "1", "1"};
+            << QString() << "5.V" << QStringLiteral(" 192.168.1.1 ") << QStringList{"192", "168", "1", "1"};
         QTest::newRow("pasted text that is no address is refused")
-            << "5.V" << QStringLiteral("192.168.1") << QStringList{"5", "", "", ""};
+            << QString() << "5.V" << QStringLiteral("192.168.1") << QStringList{"5", "", "", ""};
         QTest::newRow("a pasted number goes into its field")
-            << "5.V" << QStringLiteral("64") << QStringList{"5", "64", "", ""};
+            << QString() << "5.V" << QStringLiteral("64") << QStringList{"5", "64", "", ""};
+        // Typed over an address, as for a second test: a third digit moves on with the next field's text
+        // selected, and the "." typed right after that move is swallowed, not taken for a second move.
+        QTest::newRow("127.0.0.1 over 192.0.0.27")
+            << "192.0.0.27"
+            << "127.0.0.1" << QString() << QStringList{"127", "0", "0", "1"};
+        QTest::newRow("192.168.1.1 over 127.0.0.0")
+            << "127.0.0.0"
+            << "192.168.1.1" << QString() << QStringList{"192", "168", "1", "1"};
+        QTest::newRow("10.20.30.40 over 192.168.100.200")
+            << "192.168.100.200"
+            << "10.20.30.40" << QString() << QStringList{"10", "20", "30", "40"};
+        QTest::newRow("only the first dot after the move is swallowed")
+            << "1.2.3.4"
+            << "123..4" << QString() << QStringList{"123", "2", "4", "4"};
+        QTest::newRow("a dot after three digits typed into empty fields")
+            << QString() << "123..4" << QString() << QStringList{"123", "4", "", ""};
     }
 
     void typingAnAddressAsAPersonDoes()
     {
+        QFETCH(QString, over);
         QFETCH(QString, keys);
         QFETCH(QString, clipboard);
         QFETCH(QStringList, fields);
@@ -526,6 +637,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
         QGuiApplication::clipboard()->setText(clipboard);
         auto* edit = qobject_cast<IpAddressEdit*>(page.itemWidget(kAddress));
+        const QStringList before = over.split(QLatin1Char('.'));
+        for (int i = 0; i < 4 && !over.isEmpty(); ++i)
+            edit->field(i)->setText(before[i]);
         edit->setFocus(Qt::TabFocusReason);
         for (const QChar key : keys) {
             QWidget* focused = QApplication::focusWidget();
@@ -678,6 +792,128 @@ private slots:
         QCOMPARE(stops(), QList<int>{kFirstRadio});
         QTest::mouseClick(page.itemWidget(kSecondRadio), Qt::LeftButton);
         QCOMPARE(stops(), QList<int>{kSecondRadio});
+    }
+
+    // A control as its own class: the widget, or null with a warning when it is of another class. A graph's
+    // item text is what a screen reader reads of it.
+    void controlsAsTheirOwnClass()
+    {
+        ChoicePage page;
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        FlatModel model;
+        Graph* graph = page.control<Graph>(kGraph);
+        QVERIFY(graph);
+        QCOMPARE(graph, page.itemWidget(kGraph));
+        graph->setup(FlatSetup(model));
+        QCOMPARE(page.itemText(kGraph),
+                 QStringLiteral("Link Quality: now 100%, lowest 100%, highest 100%; "
+                                "Signal Strength: now 100%, lowest 100%, highest 100%"));
+        QCOMPARE(page.control<UpDown>(kUpDown), page.itemWidget(kUpDown));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^window control: control 1106 \\(framework::Graph\\) .* is not a "
+                                 "QLineEdit")));
+        QCOMPARE(page.control<QLineEdit>(kGraph), nullptr);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^window control: .* no control 4242")));
+        QCOMPARE(page.control<Graph>(4242), nullptr);
+    }
+
+    // At the highest and the lowest value both lines stay inside the frame with room between them and it,
+    // at the usual size and at the smallest.
+    void graphLinesStayApartFromTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("value");
+        const int line = QFontMetrics(QApplication::font()).height();
+        for (const QSize size : {QSize(320, line * 9), QSize(160, line * 6), QSize(600, line * 20)}) {
+            const QString name = QStringLiteral("%1x%2 at ").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(name + QStringLiteral("100 %"))) << size << 100;
+            QTest::newRow(qPrintable(name + QStringLiteral("0 %"))) << size << 0;
+        }
+    }
+
+    void graphLinesStayApartFromTheFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, value);
+        FlatModel model;
+        model.value = value;
+        Graph graph;
+        graph.setup(FlatSetup(model));
+        graph.resize(size);
+        const GraphPicture picture(graph);
+        QVERIFY(picture.frame.isValid());
+        const QList<int> rows = picture.lineRows(graph);
+        QVERIFY(!rows.isEmpty());
+        // Two rows of one line drawn twice, the other over it.
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(
+            rows.front() - picture.frame.top() > 2,
+            qPrintable(QStringLiteral("frame at %1, line at %2").arg(picture.frame.top()).arg(rows.front())));
+        QVERIFY2(picture.frame.bottom() - rows.back() > 2,
+                 qPrintable(
+                     QStringLiteral("frame at %1, line at %2").arg(picture.frame.bottom()).arg(rows.back())));
+    }
+
+    // Below the frame, the time back from now at the grid lines: "now" at the right edge, the minutes back at
+    // their grid lines where they fit, never overlapping, each drawn where it is placed.
+    void graphTimeLabels_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("all");
+        const int line = QFontMetrics(QApplication::font()).height();
+        QTest::newRow("usual size") << QSize(320, line * 9) << true;
+        QTest::newRow("smallest") << QSize(160, line * 6) << false;
+    }
+
+    void graphTimeLabels()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, all);
+        FlatModel model;
+        Graph graph;
+        graph.setup(FlatSetup(model));
+        graph.resize(size);
+        const GraphPicture picture(graph);
+        const std::vector<GraphLabel>& labels = graph.timeLabels();
+        QVERIFY(labels.size() >= 2);
+        QCOMPARE(labels.front().text, QStringLiteral("now"));
+        QCOMPARE(labels.front().rect.right(), picture.frame.right());
+        if (all) {
+            QStringList texts;
+            for (const GraphLabel& label : labels)
+                texts << label.text;
+            QCOMPARE(texts, QStringList({"now", "\u22121 min", "\u22122 min", "\u22123 min", "\u22124 min"}));
+        }
+        const QRgb base = graph.palette().color(QPalette::Base).rgb();
+        const QRgb grid = graph.palette().color(QPalette::Mid).rgb();
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const GraphLabel& label = labels[i];
+            QVERIFY2(label.rect.left() >= picture.frame.left() && graph.rect().contains(label.rect),
+                     qPrintable(label.text));
+            QVERIFY2(label.rect.top() > picture.frame.bottom(), qPrintable(label.text));
+            if (i > 0)
+                QVERIFY2(label.rect.right() < labels[i - 1].rect.left(), qPrintable(label.text));
+            bool drawn = false;
+            for (int y = label.rect.top(); y <= label.rect.bottom() && !drawn; ++y) {
+                for (int x = label.rect.left(); x <= label.rect.right() && !drawn; ++x)
+                    drawn = picture.image.pixel(x, y) != base;
+            }
+            QVERIFY2(drawn, qPrintable(label.text));
+            // A label between the edges sits under its grid line.
+            const int centre = label.rect.center().x();
+            if (label.rect.left() > picture.frame.left() && label.rect.right() < picture.frame.right()) {
+                bool gridLine = false;
+                for (int x = centre - 1; x <= centre + 1; ++x) {
+                    for (int y = picture.frame.top() + 1; y < picture.frame.bottom(); ++y)
+                        gridLine = gridLine || picture.image.pixel(x, y) == grid;
+                }
+                QVERIFY2(gridLine, qPrintable(label.text));
+            }
+        }
     }
 
     void iconsDrawAtEverySize()

@@ -199,7 +199,8 @@ private slots:
         QCOMPARE(statistics(page),
                  (QStringList{"", "", "", "100%", "2  packets", "0  packets", "2  packets"}));
         QCOMPARE(page.itemText(Page::IDC_CYCLES_DONE), QStringLiteral("1"));
-        QCOMPARE(page.position(Page::IDC_PROGRESS), 100);
+        // A stopped test did not run its course: the bar keeps the share of results it showed.
+        QCOMPARE(page.position(Page::IDC_PROGRESS), 20);
         QVERIFY(page.isItemEnabled(Page::IDC_START_TEST));
         QCOMPARE(sniffer->WaitForRequests(4, 300ms), 3);
 
@@ -212,6 +213,22 @@ private slots:
         QCOMPARE(page.itemText(Page::IDC_SENT), QStringLiteral("5  packets"));
         QCOMPARE(page.itemText(Page::IDC_RECEIVED), QStringLiteral("5  packets"));
         QCOMPARE(page.itemText(Page::IDC_TIMEOUTS), QStringLiteral("0%"));
+    }
+
+    // Mended: Stop before any result counts nothing and says so alike in every packet text; the bar stays
+    // where the results left it.
+    void stopBeforeAnyResult()
+    {
+        QVERIFY(IgnoreEchoRequests(true));
+        QVERIFY(openPage());
+        Page& page = linkTest();
+        enterTest(page, QStringLiteral("1"), kContinuous);
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(sniffer->WaitForRequests(1, 10ms), 1, 10000);
+        clickStart(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page.itemText(Page::IDC_START_TEST), QStringLiteral("Start Test"), 10000);
+        QCOMPARE(statistics(page), (QStringList{"", "", "", "0%", "0  packets", "0  packets", "0  packets"}));
+        QCOMPARE(page.position(Page::IDC_PROGRESS), 0);
     }
 
     // A test to a host that answers, stopped while a request waits: the request cut short is counted

@@ -381,10 +381,11 @@ private slots:
     void surveyChoiceOfACommittedProfileAppliesItWithoutADialog()
     {
         open({"Alpha", "Orchard"});
-        sheet->state().surveySelection = {"orchard", "AP", "6", "None", "0050182A1101"};
+        // The profile holds the pick's SSID bytes; a pick of "orchard" would be another network's.
+        sheet->state().surveySelection = {"Orchard", "AP", "6", "None", "0050182A1101"};
         const int applies = SimLogged("CMD_APPLY");
         page->CreateProfileFromSurvey();
-        QCOMPARE(StoredText("Profile", "ActiveProfile"), std::string("orchard"));
+        QCOMPARE(StoredText("Profile", "ActiveProfile"), std::string("Orchard"));
         QCOMPARE(page->itemText(Page::IDC_ACTIVE_PROFILE), QStringLiteral("Orchard"));
         QCOMPARE(SimLogged("CMD_APPLY"), applies + 1);
         QVERIFY(!sheet->state().surveyFlag);

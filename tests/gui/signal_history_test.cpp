@@ -1,6 +1,6 @@
 // The Status page's signal history against the simulated adapter: what a screen reader reads of the graph
-// after a walk through good and bad reception and a lost link, and a graph that draws nothing while hidden
-// and repaints only itself while shown.
+// after a walk through good and bad reception and a lost link, what it is told as new values come, and a
+// graph that draws nothing while hidden and, while shown, repaints only its lines and only as samples come.
 
 #include "framework/graph.h"
 #include "gui/main_sheet.h"
@@ -8,6 +8,9 @@
 
 #include <QAccessible>
 #include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QtTest>
 
 #include <algorithm>
@@ -18,21 +21,42 @@ using Status = k9172status;
 
 namespace {
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives, with the area each repaints.
 class PaintCounter final : public QObject
 {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     int count = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++count;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
+
+// What the accessibility bus is told of the graph: the descriptions it announced as changed. The platform
+// of the tests has no screen reader; the bus is made active for the test, as one would make it.
+QObject* g_graph = nullptr;
+QStringList g_told;
+
+void Told(QAccessibleEvent* event)
+{
+    if (event->object() == g_graph &&
+        (event->type() == QAccessible::DescriptionChanged || event->type() == QAccessible::ValueChanged))
+        g_told << event->accessibleInterface()->text(QAccessible::Description);
+}
+
+void ListenOnTheAccessibilityBus(bool listen)
+{
+    QAccessible::installUpdateHandler(listen ? Told : nullptr);
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(listen);
+}
 
 // One line as the bars showed it after each decoding: lowest, highest and the last value.
 struct Seen
@@ -123,27 +147,77 @@ private slots:
                                                            signal.text(QStringLiteral("Signal Strength")));
     }
 
-    // Hidden, the graph is not drawn and its refresh does not run, yet the samples are kept; shown, it
-    // repaints once a second, and its repaints touch nothing else of the page.
-    void drawsNothingWhileHiddenAndOnlyItselfWhileShown()
+    // A screen reader is told when the values it reads change: once a decoding at most, never between two
+    // decodings, and not while the graph is hidden.
+    void aScreenReaderIsToldOfNewValuesOnceADecoding()
     {
         QVERIFY(fixture->Settle());
-        auto* refresh = graph->findChild<QTimer*>();
-        QVERIFY(refresh);
-        PaintCounter graphPaints(graph);
-        PaintCounter pagePaints(sheet->m_statusPage.host());
-        PaintCounter barPaints(sheet->m_statusPage.itemWidget(Status::IDC_SIGNAL_BAR));
-        QVERIFY(refresh->isActive());
-        QCOMPARE(refresh->interval(), 1000);
-        QTRY_VERIFY(graphPaints.count > 0);
-        pagePaints.count = barPaints.count = 0;
-        const int paintsBefore = graphPaints.count;
-        QTRY_VERIFY_WITH_TIMEOUT(graphPaints.count >= paintsBefore + 2, 5000);
-        QCOMPARE(pagePaints.count, 0);
-        QCOMPARE(barPaints.count, 0);
+        g_graph = graph;
+        g_told.clear();
+        ListenOnTheAccessibilityBus(true);
+        const auto cleanup = qScopeGuard([] { ListenOnTheAccessibilityBus(false); });
+        int decodings = 0;
+        const auto follow = [&](int ticks) {
+            for (int i = 0; i < ticks; ++i) {
+                const size_t before = sheet->m_statusPage.history().size();
+                const qsizetype told = g_told.size();
+                fixture->Tick();
+                QCoreApplication::processEvents();
+                const bool decoded = sheet->m_statusPage.history().size() != before;
+                decodings += decoded ? 1 : 0;
+                QVERIFY(g_told.size() - told <= (decoded ? 1 : 0));
+            }
+        };
+        for (const char* raw : {"30", "90"}) {
+            QCOMPARE(Sim({"set", "signal", raw}).exitCode, 0);
+            const qsizetype told = g_told.size();
+            follow(4);
+            QVERIFY(g_told.size() > told);
+            QCOMPARE(g_told.last(), sheet->m_statusPage.itemText(Status::IDC_SIGNAL_HISTORY));
+        }
+        QVERIFY(decodings >= 4);
+        QVERIFY(g_told.size() <= decodings);
 
         sheet->ShowWindow(false);
-        QVERIFY(!refresh->isActive());
+        const qsizetype told = g_told.size();
+        QCOMPARE(Sim({"set", "signal", "30"}).exitCode, 0);
+        follow(4);
+        QCOMPARE(g_told.size(), told);
+    }
+
+    // The graph has no wake-up of its own: shown, it repaints its lines as samples come, in the poll's own
+    // tick, and between them not at all; its repaints touch nothing else of the page, nor its own legend,
+    // scale and time labels. Hidden, it is not drawn, yet the samples are kept.
+    void repaintsFollowTheSamplesWhileShownAndNothingWhileHidden()
+    {
+        QVERIFY(fixture->Settle());
+        PaintCounter graphPaints(graph);
+        PaintCounter pagePaints(sheet->m_statusPage.host());
+        QVERIFY(graph->isVisible());
+        QCoreApplication::processEvents();
+        graphPaints.count = 0;
+        QTest::qWait(1200); // longer than a refresh once a second would take
+        QCOMPARE(graphPaints.count, 0);
+
+        const QRect inGraph(graph->mapTo(sheet->m_statusPage.host(), QPoint(0, 0)), graph->size());
+        const QRect frame = qobject_cast<framework::Graph*>(graph)->frameArea();
+        int decodings = 0;
+        for (int i = 0; i < 4; ++i) {
+            graphPaints.count = 0;
+            graphPaints.painted = pagePaints.painted = QRegion();
+            const size_t before = sheet->m_statusPage.history().size();
+            fixture->Tick();
+            QCoreApplication::processEvents();
+            const bool decoded = sheet->m_statusPage.history().size() != before;
+            decodings += decoded ? 1 : 0;
+            QCOMPARE(graphPaints.count > 0, decoded);
+            if (decoded)
+                QVERIFY(frame.contains(graphPaints.painted.boundingRect()));
+            QVERIFY(!pagePaints.painted.intersects(inGraph));
+        }
+        QCOMPARE(decodings, 2);
+
+        sheet->ShowWindow(false);
         graphPaints.count = 0;
         const size_t kept = sheet->m_statusPage.history().size();
         fixture->Tick(6);
@@ -151,14 +225,17 @@ private slots:
         QCOMPARE(graphPaints.count, 0);
         QCOMPARE(sheet->m_statusPage.history().size(), kept + 3);
 
-        // Another tab hides the graph as well.
+        // Another tab hides the graph as well; back on its tab it shows the samples it missed.
         sheet->ShowWindow(true);
-        QVERIFY(refresh->isActive());
         QTRY_VERIFY(graphPaints.count > 0);
         sheet->SetActivePage(4);
-        QVERIFY(!refresh->isActive());
+        QCoreApplication::processEvents();
+        graphPaints.count = 0;
+        fixture->Tick(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(graphPaints.count, 0);
         sheet->SetActivePage(0);
-        QVERIFY(refresh->isActive());
+        QTRY_VERIFY(graphPaints.count > 0);
     }
 
 private:

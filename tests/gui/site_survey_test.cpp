@@ -1,16 +1,23 @@
 // The Site Survey page against the simulated adapter with twenty networks in range: the list as the driver
 // orders it, names of any bytes shown and picked whole, clicks, double clicks and Enter.
 
+#include "gui/display_text.h"
 #include "gui/main_sheet.h"
+#include "gui/new_profile_dialog.h"
 #include "gui/profile_sheet.h"
 #include "profiles/profile_store.h"
+#include "profiles/profile_values.h"
 #include "tests/support/modal_scripts.h"
 #include "tests/support/sheet_fixture.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
 
 using namespace framework;
 using nlohmann::json;
@@ -45,6 +52,21 @@ public:
     std::vector<std::string> picks;
     int applies = 0;
 };
+
+// A committed profile in the profile list, for a network of these SSID bytes.
+void AddProfile(const std::string& name, const std::string& ssid)
+{
+    const int entries = profiles::GetProfileInt("Profile", "Entries", 0);
+    profiles::WriteProfileString("Profile", ("Profile#" + std::to_string(entries)).c_str(), name.c_str());
+    profiles::WriteProfileInt("Profile", "Entries", entries + 1);
+    profiles::WriteProfileString(profiles::ProfileSection(name), "SSID", ssid.c_str());
+    profiles::WriteProfileInt(profiles::ProfileSection(name), "valid", 1);
+}
+
+std::string Bytes(const QByteArray& bytes)
+{
+    return bytes.toStdString();
+}
 
 } // namespace
 
@@ -88,9 +110,16 @@ private slots:
             headings << view->headerItem()->text(i);
         QCOMPARE(headings,
                  (QStringList{"SSID", "NetType", "Channel", "Encryption", "Strength", "Mac Address"}));
-        QCOMPARE(view->columnWidth(0), 180);
-        // The last column fills the rest of the list, from its 120 pixels on.
-        QVERIFY(view->columnWidth(5) >= 120);
+        // Each column is as wide as its widest text and its heading: no strength, address or security text
+        // is cut.
+        for (int column = 0; column < view->columnCount(); ++column) {
+            const int needed = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                                        view->header()->sectionSizeHint(column));
+            QVERIFY2(view->columnWidth(column) >= needed, qPrintable(QStringLiteral("column %1: %2 < %3")
+                                                                         .arg(column)
+                                                                         .arg(view->columnWidth(column))
+                                                                         .arg(needed)));
+        }
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 0, 0), QStringLiteral("Orchard"));
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 3, 0), QStringLiteral("LanParty"));
         QCOMPARE(page->rowText(Survey::IDC_NETWORK_LIST, 4, 5), QStringLiteral("00:0A:1B:2C:3D:4E"));
@@ -246,7 +275,191 @@ private slots:
             QStringLiteral("WEP Key is required!\nPlease have your WEP key ready.")));
     }
 
+    // Mended: a refresh, by Search or by the poll's own survey, keeps the highlight on the network the user
+    // chose (its BSSID and SSID bytes), not on its row number; a network no longer listed leaves no
+    // highlight, and Select then picks nothing.
+    void theHighlightFollowsTheNetworkAcrossARefresh_data()
+    {
+        QTest::addColumn<QByteArray>("highlighted");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("bySearch");
+        QTest::addColumn<bool>("stillListed");
+        QTest::newRow("Search, a network above removed")
+            << QByteArray("\\Home") << kMillhouse << true << true;
+        QTest::newRow("the poll's survey, a network above removed")
+            << QByteArray("Home\\") << kMillhouse << false << true;
+        QTest::newRow("Search, the highlighted network removed")
+            << QByteArray("\\Home") << QStringLiteral("00:0a:1b:00:00:02") << true << false;
+        QTest::newRow("the poll's survey, the highlighted network removed")
+            << QByteArray("Home\\") << QStringLiteral("00:0a:1b:00:00:01") << false << false;
+    }
+
+    void theHighlightFollowsTheNetworkAcrossARefresh()
+    {
+        QFETCH(QByteArray, highlighted);
+        QFETCH(QString, removed);
+        QFETCH(bool, bySearch);
+        QFETCH(bool, stillListed);
+        ModalScripts cancelEveryDialog({});
+        AddProfile("Home", "Home");
+        removeNumberedNetworks();
+        AddNetwork("00:0a:1b:00:00:01", {{"ssid", "Home\\"}, {"privacy", false}});
+        AddNetwork("00:0a:1b:00:00:02", {{"ssid", "\\Home"}, {"privacy", false}});
+        AddNetwork("00:0a:1b:00:00:03", {{"ssid", "Home"}, {"privacy", false}});
+        refresh(true);
+        QCOMPARE(page->rowCount(Survey::IDC_NETWORK_LIST), 9);
+
+        clickRow(rowOf(highlighted));
+        const int row = rowOf(highlighted);
+        QCOMPARE(Sim({"network", "remove", removed.toStdString()}).exitCode, 0);
+        refresh(bySearch);
+        QCOMPARE(page->rowCount(Survey::IDC_NETWORK_LIST), 8);
+        QCOMPARE(page->selectedRow(Survey::IDC_NETWORK_LIST), stillListed ? row - 1 : -1);
+
+        sheet->state().surveySelection = {};
+        const int applies = SimLogged("CMD_APPLY");
+        view->setFocus();
+        QTest::mouseClick(page->itemWidget(Survey::IDC_SELECT), Qt::LeftButton);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(sheet->state().surveySelection.ssid, stillListed ? Bytes(highlighted) : std::string());
+        QCOMPARE(profiles::GetProfileString("Profile", "ActiveProfile"), std::string());
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
+    }
+
+    // Mended: a profile found under the pick's name is activated only when it is made for the pick's SSID
+    // bytes; otherwise the pick goes to the name dialog with a name no listed profile has, and makes its own
+    // profile for the network picked.
+    void aPickUsesAProfileOnlyForItsOwnSsid_data()
+    {
+        QTest::addColumn<QByteArray>("ssid");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QByteArray>("profileSsid");
+        QTest::addColumn<bool>("activated");
+        // The shown name of both is "Caf" and U+FFFD: a profile made from the other one's survey has it.
+        QTest::newRow("a name that is not text, another network's profile")
+            << QByteArray("Caf\xe8") << QStringLiteral("Caf\uFFFD") << QByteArray("Caf\xe9") << false;
+        QTest::newRow("a name differing only in case")
+            << QByteArray("HOME") << QStringLiteral("Home") << QByteArray("Home") << false;
+        QTest::newRow("a profile of another case for these bytes")
+            << QByteArray("HOME") << QStringLiteral("home") << QByteArray("HOME") << true;
+    }
+
+    void aPickUsesAProfileOnlyForItsOwnSsid()
+    {
+        QFETCH(QByteArray, ssid);
+        QFETCH(QString, profile);
+        QFETCH(QByteArray, profileSsid);
+        QFETCH(bool, activated);
+        AddProfile(profile.toStdString(), Bytes(profileSsid));
+        removeNumberedNetworks();
+        AddNetwork("00:0a:1b:00:00:01", {{"ssid_hex", ssid.toHex().toStdString()}, {"privacy", false}});
+        refresh(true);
+        const int row = rowOf(ssid);
+        QVERIFY(row >= 0);
+
+        QString proposed;
+        ModalScripts pick({[&](QWidget* dialog) {
+                               auto* edit = qobject_cast<QLineEdit*>(
+                                   testing_support::Control(dialog, CNewProfileDlg::IDC_PROFILE_NAME));
+                               proposed = edit->text();
+                               QTest::mouseClick(testing_support::Control(dialog, IDOK), Qt::LeftButton);
+                           },
+                           testing_support::Sheet(IDOK)});
+        const int applies = SimLogged("CMD_APPLY");
+        doubleClickRow(row);
+        QTRY_COMPARE(SimLogged("CMD_APPLY"), applies + 1);
+        const std::string active = profiles::GetProfileString("Profile", "ActiveProfile");
+        if (activated) {
+            QCOMPARE(proposed, QString());
+            QCOMPARE(active, profile.toStdString());
+        } else {
+            QTRY_VERIFY(pick.allRan());
+            QVERIFY(!proposed.isEmpty());
+            QVERIFY2(proposed.compare(profile, Qt::CaseInsensitive) != 0, qPrintable(proposed));
+            QCOMPARE(active, proposed.toStdString());
+            QCOMPARE(profiles::ReadProfileText(profiles::ProfileSection(active), "SSID"), Bytes(ssid));
+            QCOMPARE(profiles::GetProfileInt("Profile", "Entries", 0), 2);
+        }
+        // The profile already there is not changed.
+        QCOMPARE(profiles::ReadProfileText(profiles::ProfileSection(profile.toStdString()), "SSID"),
+                 Bytes(profileSsid));
+        // The adapter was sent the network picked.
+        QString sent;
+        for (const json& entry : testing_support::SimLog()) {
+            if (entry.value("name", "") == "CMD_SSID" && entry.value("ioctl", "") == "SET")
+                sent = QString::fromStdString(entry.value("data", ""));
+        }
+        QCOMPARE(sent.toLower(), QString::fromLatin1(ssid.toHex() + "00"));
+    }
+
+    // Mended: while the adapter is away the count and the list agree (nothing is known), and its return
+    // fills the list again without a Search, also when it went away while Search waited.
+    void theListGoesAndComesBackWithTheAdapter_data()
+    {
+        QTest::addColumn<bool>("duringSearch");
+        QTest::newRow("unplugged while listed") << false;
+        QTest::newRow("unplugged while Search waits") << true;
+    }
+
+    void theListGoesAndComesBackWithTheAdapter()
+    {
+        QFETCH(bool, duringSearch);
+        if (duringSearch)
+            page->OnSearch();
+        QCOMPARE(Sim({"unplug"}).exitCode, 0);
+        fixture->Tick(2);
+        QCOMPARE(sheet->state().trayState, driver::TrayState::NoAdapter);
+        QCOMPARE(page->itemText(Survey::IDC_NETWORK_COUNT), QString());
+        QCOMPARE(page->rowCount(Survey::IDC_NETWORK_LIST), 0);
+
+        QCOMPARE(Sim({"plug"}).exitCode, 0);
+        fixture->Tick(3);
+        QCOMPARE(page->itemText(Survey::IDC_NETWORK_COUNT), QStringLiteral("20"));
+        QCOMPARE(page->rowCount(Survey::IDC_NETWORK_LIST), 15);
+    }
+
 private:
+    // Above the networks of the test, and not the one joined.
+    static inline const QString kMillhouse = QStringLiteral("00:50:18:2a:22:02");
+
+    // A new survey, from Search or from the poll's own survey of a network without a connection; the next
+    // tick collects it.
+    void refresh(bool bySearch)
+    {
+        const int scans = SimLogged("CMD_SCAN");
+        if (bySearch) {
+            page->OnSearch();
+            QCoreApplication::processEvents();
+        } else {
+            QCOMPARE(Sim({"set", "connection-state", "3"}).exitCode, 0);
+            for (int i = 0; i < 4 && SimLogged("CMD_SCAN") == scans; ++i)
+                fixture->Tick();
+        }
+        QCOMPARE(SimLogged("CMD_SCAN"), scans + 1);
+        fixture->Tick();
+    }
+
+    // Leaves the demo world's networks and the two of odd names.
+    void removeNumberedNetworks()
+    {
+        for (int i = 0; i < 14; ++i) {
+            char bssid[18];
+            std::snprintf(bssid, sizeof bssid, "00:50:18:00:01:%02x", i);
+            QCOMPARE(Sim({"network", "remove", bssid}).exitCode, 0);
+        }
+    }
+
+    // The row that lists a network of these SSID bytes; -1 for none.
+    int rowOf(const QByteArray& ssid) const
+    {
+        for (int row = 0; row < page->rowCount(Survey::IDC_NETWORK_LIST); ++row) {
+            if (page->rowText(Survey::IDC_NETWORK_LIST, row, 0) == DisplayText(Bytes(ssid)))
+                return row;
+        }
+        return -1;
+    }
+
     QPoint rowCentre(int row) const { return view->visualItemRect(view->topLevelItem(row)).center(); }
 
     void clickRow(int row)
