@@ -48,6 +48,8 @@ constexpr ProfileValue kValues[] = {
     {"PsMode", I, 0, "", NewDefault::None, 0, "", true, {}},
     {"PsLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
     {"PowerLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
+    {"WpaMode", I, 0, "", NewDefault::None, 0, "", true, {}, true},
+    {"WpaPassphrase", T, 0, "", NewDefault::None, 0, "", true, {}, true},
 };
 
 } // namespace
@@ -90,7 +92,7 @@ void RenameProfileSection(const std::string& from, const std::string& to)
     const std::string newSection = ProfileSection(to);
     const StoreChange change;
     for (const ProfileValue& value : kValues) {
-        if (!value.renamed)
+        if (!value.renamed || (value.addition && !HasProfileValue(oldSection, value.name)))
             continue;
         if (value.type == ValueType::Integer) {
             WriteProfileInt(newSection, value.name,
@@ -106,11 +108,23 @@ void RenameProfileSection(const std::string& from, const std::string& to)
     WriteProfileInt(newSection, "valid", 1);
 }
 
+void WriteWpaValues(const std::string& section, int wpaMode, const std::string& passphrase)
+{
+    const StoreChange change;
+    if (wpaMode != 0)
+        WriteProfileInt(section, "WpaMode", wpaMode);
+    else
+        WriteProfileString(section, "WpaMode", nullptr);
+    WriteProfileString(section, "WpaPassphrase", passphrase.empty() ? nullptr : passphrase.c_str());
+}
+
 void SeedProfileValues(const std::string& section, std::span<const char* const> names,
                        const SeedSources* sources)
 {
     for (const char* name : names) {
         const ProfileValue& row = ProfileValueRow(name);
+        if (row.addition)
+            continue;
         switch (row.newDefault) {
         case NewDefault::Fixed:
             if (row.type == ValueType::Integer)
