@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "profiles/profile_store.h"
 #include "profiles/profile_values.h"
+#include "profiles/wpa_rules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,6 +132,31 @@ KeyBytes KeyTextToBytes(const std::string& text, bool hexadecimal)
     return hexadecimal ? HexTextToBytes(text) : KeyBytes(text.begin(), text.end());
 }
 
+// The profile's WPA mode: only with encryption on, and only a number that names a mode.
+WpaMode ProfileWpaMode(const std::string& section)
+{
+    if (GetProfileInt(section, "SecurityEnable", 0) == 0)
+        return WpaMode::None;
+    return WpaModeFromNumber(GetProfileInt(section, "WpaMode", 0));
+}
+
+// The key holds the WPA values only for a WPA profile, so that a key written for any other profile is the
+// key it always was.
+void ApplyWpa(const RegKey& key, const std::string& section, WpaMode mode, AdapterSettings& record)
+{
+    record.WpaMode = static_cast<uint16_t>(mode);
+    record.WpaPassphrase.clear();
+    if (mode == WpaMode::None) {
+        key.remove("WpaMode");
+        key.remove("WpaPassphrase");
+        return;
+    }
+    const std::string passphrase = GetProfileString(section, "WpaPassphrase", "");
+    record.WpaPassphrase.assign(passphrase.begin(), passphrase.end());
+    WriteNumber(key, "WpaMode", record.WpaMode);
+    WriteBytes(key, "WpaPassphrase", record.WpaPassphrase);
+}
+
 std::string BufferText(const std::vector<uint8_t>& buffer)
 {
     const auto* text = reinterpret_cast<const char*>(buffer.data());
@@ -189,8 +215,12 @@ void ApplyActiveProfile(AdapterSettings& record)
     key->set("SSID", RegType::Sz, record.SSID.data(), static_cast<uint32_t>(record.SSID.size()));
     applyNumbers(kApplyTuning);
 
-    const int wepControl = (GetProfileInt(section, "SecurityEnable", 0) != 0 ? 1 : 0) |
-                           (GetProfileInt(section, "EncryMode", 0) != 0 ? 2 : 0);
+    // A WPA profile joins without WEP (its WEP keys stay where they are) and never takes the WEP2 path.
+    const WpaMode wpaMode = ProfileWpaMode(section);
+    const int wepControl = wpaMode != WpaMode::None
+                               ? 0
+                               : (GetProfileInt(section, "SecurityEnable", 0) != 0 ? 1 : 0) |
+                                     (GetProfileInt(section, "EncryMode", 0) != 0 ? 2 : 0);
     WriteNumber(*key, "WepControl", wepControl);
     record.WepControl = static_cast<uint16_t>(wepControl);
     for (const auto& [name, field] : {std::pair{"AuthAlgorithm", &AdapterSettings::AuthAlgorithm},
@@ -230,6 +260,7 @@ void ApplyActiveProfile(AdapterSettings& record)
         keyInfo |= 0x10;
     WriteNumber(*key, "KeyInfo", keyInfo);
     record.KeyInfo = static_cast<uint16_t>(keyInfo);
+    ApplyWpa(*key, section, wpaMode, record);
     if (grouped && !key->hive().commit())
         key->hive().rollback();
 }
@@ -261,6 +292,11 @@ void LoadDriverParameters(AdapterSettings& record)
     record.Key3 = readKey("Key3");
     record.Key4 = readKey("Key4");
     record.Wep2key = readKey("Wep2key");
+    const auto wpaMode = key->queryBuffer("WpaMode");
+    record.WpaMode = wpaMode ? static_cast<uint16_t>(WpaModeFromNumber(
+                                   static_cast<int>(std::strtol(BufferText(*wpaMode).c_str(), nullptr, 10))))
+                             : 0;
+    record.WpaPassphrase = record.WpaMode != 0 ? readKey("WpaPassphrase") : KeyBytes();
 }
 
 } // namespace profiles
