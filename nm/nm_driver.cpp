@@ -149,7 +149,7 @@ void NmDriver::runActions()
                 break;
             }
             // Set before the call: NetworkManager may report the device's first states before its reply.
-            m_side.activatedWithWep = plan.kind != ApplyKind::ActivateSaved && WepOn(m_side.applied);
+            m_side.activatedWithWep = plan.kind != ApplyKind::ActivateSaved && CarriesKey(m_side.applied);
             m_client.apply(plan, [this, kind = plan.kind](bool started) {
                 if (started)
                     return;

@@ -1,5 +1,8 @@
 #include "nm/mapping/connection_settings.h"
 
+#include "driver/driver_commands.h"
+#include "driver/survey_network.h"
+#include "driver/wpa_passphrase.h"
 #include "nm/mapping/value_mapping.h"
 #include "platform/byte_order.h"
 
@@ -63,6 +66,22 @@ constexpr const char* kAddressingSections[] = {"ipv4", "ipv6"};
 constexpr const char* kAutomatic = "auto";
 constexpr const char* kLinkLocal = "link-local";
 
+// The RSN key management a WPA mode offers, as the survey record's bits.
+uint8_t OfferedRsn(const DriverParameters& p)
+{
+    switch (static_cast<driver::WpaMode>(p.wpaMode)) {
+    case driver::WpaMode::Wpa2Personal:
+        return driver::kRsnPsk;
+    case driver::WpaMode::Wpa3Personal:
+        return driver::kRsnSae;
+    case driver::WpaMode::Wpa2Wpa3Personal:
+        return driver::kRsnPsk | driver::kRsnSae;
+    case driver::WpaMode::None:
+        break;
+    }
+    return 0;
+}
+
 // WEP keys NetworkManager takes: 40 and 104 bits.
 bool UsableWepKey(const std::vector<uint8_t>& key)
 {
@@ -112,6 +131,16 @@ bool WepOn(const DriverParameters& p)
     return (p.wepControl & 1) != 0;
 }
 
+bool CarriesKey(const DriverParameters& p)
+{
+    return WepOn(p) || driverside::WpaOn(p);
+}
+
+const char* WpaKeyMgmt(const DriverParameters& p)
+{
+    return static_cast<driver::WpaMode>(p.wpaMode) == driver::WpaMode::Wpa3Personal ? "sae" : "wpa-psk";
+}
+
 const std::vector<uint8_t>& TransmitKey(const DriverParameters& p)
 {
     if ((p.wepControl & 2) != 0 || p.wepKeyId >= 4)
@@ -121,6 +150,15 @@ const std::vector<uint8_t>& TransmitKey(const DriverParameters& p)
 
 std::string UnusableReason(const DriverParameters& p, uint16_t region)
 {
+    if (driverside::WpaOn(p)) {
+        const std::string_view passphrase(reinterpret_cast<const char*>(p.wpaPassphrase.data()),
+                                          p.wpaPassphrase.size());
+        if (!driver::WpaPassphraseValid(passphrase))
+            return "the WPA passphrase has " + std::to_string(passphrase.size()) +
+                   " bytes; NetworkManager takes 8 to 63 printable ASCII characters or 64 hexadecimal digits";
+        if (p.networkType == 0)
+            return "WPA-Personal is for access points; an Ad-Hoc cell is open or WEP";
+    }
     if (WepOn(p) && !UsableWepKey(TransmitKey(p))) {
         const bool wep2 = (p.wepControl & 2) != 0 || p.wepKeyId >= 4;
         return std::string("the ") + (wep2 ? "WEP2 " : "") + "transmit key has " +
@@ -147,7 +185,11 @@ bool IsOwnConnection(const SavedConnection& saved, const std::vector<uint8_t>& s
 bool FitsProfile(const AccessPoint& ap, const DriverParameters& p)
 {
     const bool adhoc = p.networkType == 0;
-    if (ap.mode != (adhoc ? kModeAdhoc : kModeInfrastructure) || RequiresWpa(ap))
+    if (ap.mode != (adhoc ? kModeAdhoc : kModeInfrastructure))
+        return false;
+    if (driverside::WpaOn(p))
+        return (RsnKeyManagement(ap) & OfferedRsn(p)) != 0;
+    if (RequiresWpa(ap))
         return false;
     return ((ap.flags & kApPrivacy) != 0) == WepOn(p);
 }
@@ -181,6 +223,12 @@ ConnectionSettings MakeConnectionSettings(const DriverParameters& p, const std::
             {"wep-tx-keyidx", UInt(index)},
             {"wep-key-type", UInt(kWepKeyTypeKey)},
             {"wep-key" + std::to_string(index), Text(WepKeyText(TransmitKey(p)), true)},
+        };
+    } else if (driverside::WpaOn(p)) {
+        // The passphrase as typed, or the 64 hexadecimal digits of the key, both as psk.
+        settings["802-11-wireless-security"] = {
+            {"key-mgmt", Text(WpaKeyMgmt(p))},
+            {"psk", Text(std::string(p.wpaPassphrase.begin(), p.wpaPassphrase.end()), true)},
         };
     }
     return settings;
@@ -272,7 +320,15 @@ ApplyPlan PlanApply(const DriverParameters& p, const NmSnapshot& snapshot, const
             }
         }
     }
-    if (!WepOn(p)) {
+    if (driverside::WpaOn(p) && !fitting && strongest) {
+        plan.kind = ApplyKind::Refuse;
+        const char* kind = p.wpaMode == 2 ? "WPA3" : p.wpaMode == 3 ? "WPA2/WPA3" : "WPA2";
+        plan.reason =
+            std::string("a ") + kind + " profile for a network that does not offer its key management";
+        plan.refusedState = kRefusedJoinState;
+        return plan;
+    }
+    if (!CarriesKey(p)) {
         for (const auto& [path, saved] : snapshot.savedConnections) {
             if (!IsOwnConnection(saved, ssid, user) && saved.ssid == ssid && IsKeyMgmtWpa(saved.keyMgmt)) {
                 plan.kind = ApplyKind::ActivateSaved;

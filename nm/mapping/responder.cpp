@@ -159,6 +159,7 @@ bool Set(const NmSnapshot& snapshot, DriverSide& side, uint32_t code, uint8_t* b
     }
     case CMD_APPLY:
         side.applied = side.collected;
+        driverside::ForgetApplyOnlyValues(side.collected);
         side.refusedState.reset();
         side.wepKeyError = false;
         side.activatedWithWep = false;
@@ -289,6 +290,8 @@ nlohmann::json DescribeDriverSide(const DriverSide& side)
             {"wep_key_id", p.wepKeyId},
             {"keys", keys},
             {"wep2_key", p.wep2Key.empty() ? "" : "<hidden>"},
+            {"wpa_mode", p.wpaMode},
+            {"wpa_passphrase", p.wpaPassphrase.empty() ? "" : "<hidden>"},
             {"ps_mode", p.psMode},
             // Kept, not applied: NetworkManager has no setting for these.
             {"kept_not_applied",

@@ -1,6 +1,7 @@
 #include "nm/mapping/value_mapping.h"
 
 #include "driver/status_logic.h"
+#include "driver/survey_network.h"
 #include "platform/byte_order.h"
 
 #include <algorithm>
@@ -180,6 +181,12 @@ bool RequiresWpa(const AccessPoint& ap)
     return ((ap.wpaFlags | ap.rsnFlags) & keyMgmt) != 0;
 }
 
+uint8_t RsnKeyManagement(const AccessPoint& ap)
+{
+    return static_cast<uint8_t>(((ap.rsnFlags & kKeyMgmtPsk) != 0 ? driver::kRsnPsk : 0) |
+                                ((ap.rsnFlags & kKeyMgmtSae) != 0 ? driver::kRsnSae : 0));
+}
+
 std::array<uint8_t, 200> ScanEntry(const AccessPoint& ap)
 {
     std::array<uint8_t, 200> entry{};
@@ -195,6 +202,7 @@ std::array<uint8_t, 200> ScanEntry(const AccessPoint& ap)
         const uint8_t marker[] = {0x00, 0x50, 0xf2, 0x02};
         std::memcpy(entry.data() + 78, marker, sizeof marker);
     }
+    driver::PutScanEntryRsn(entry.data(), RsnKeyManagement(ap));
     return entry;
 }
 
