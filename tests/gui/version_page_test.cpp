@@ -23,7 +23,7 @@ std::string WorldWithHardwareId(const QTemporaryDir& folder, uint32_t hardwareId
     std::ifstream in(testing_support::DemoWorldPath());
     nlohmann::json world = nlohmann::json::parse(in);
     world["hardware_id"] = hardwareId;
-    const std::string path = folder.filePath(QStringLiteral("world.json")).toStdString();
+    std::string path = folder.filePath(QStringLiteral("world.json")).toStdString();
     std::ofstream(path) << world.dump();
     return path;
 }
