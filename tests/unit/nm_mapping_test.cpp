@@ -865,12 +865,11 @@ TEST(NmApplyPlan, WpaProfiles)
 {
     const std::string wpa2 = "/ap/wpa2", wpa3 = "/ap/wpa3", both = "/ap/both", tkip = "/ap/tkip";
     NmSnapshot snapshot = Snapshot();
-    snapshot.device->accessPoints = {wpa2, wpa3, both, tkip};
     const auto infra = nm::kModeInfrastructure;
-    snapshot.accessPoints[wpa2] = {Ssid("Light"), "00:00:00:00:00:02", 2412, infra, 1, 0, kRsnPskCcmp, 50};
-    snapshot.accessPoints[wpa3] = {Ssid("Tide"), "00:00:00:00:00:03", 2412, infra, 1, 0, kRsnSaeCcmp, 50};
-    snapshot.accessPoints[both] = {Ssid("Quay"), "00:00:00:00:00:04", 2412, infra, 1, 0, kRsnBothCcmp, 50};
-    snapshot.accessPoints[tkip] = {Ssid("Old"), "00:00:00:00:00:05", 2412, infra, 1, 0x188, 0, 50};
+    List(snapshot, wpa2, {Ssid("Light"), "00:00:00:00:00:02", 2412, infra, 1, 0, kRsnPskCcmp, 50});
+    List(snapshot, wpa3, {Ssid("Tide"), "00:00:00:00:00:03", 2412, infra, 1, 0, kRsnSaeCcmp, 50});
+    List(snapshot, both, {Ssid("Quay"), "00:00:00:00:00:04", 2412, infra, 1, 0, kRsnBothCcmp, 50});
+    List(snapshot, tkip, {Ssid("Old"), "00:00:00:00:00:05", 2412, infra, 1, 0x188, 0, 50});
     // The desktop saved the WPA2 network itself: a WPA profile makes its own connection all the same, and an
     // open profile still activates the saved one.
     snapshot.savedConnections["/s/1"] = {"Light", "u1", Ssid("Light"), "wpa-psk", {}};
