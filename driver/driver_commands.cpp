@@ -6,7 +6,7 @@
 namespace driver {
 namespace {
 
-constexpr std::array<CommandInfo, 36> kCatalogue{{
+constexpr std::array<CommandInfo, 38> kCatalogue{{
     {CMD_DRIVER_VERSION, "CMD_DRIVER_VERSION", true, false},
     {CMD_FIRMWARE_VERSION, "CMD_FIRMWARE_VERSION", true, false},
     {CMD_HARDWARE_ID, "CMD_HARDWARE_ID", true, false},
@@ -43,6 +43,8 @@ constexpr std::array<CommandInfo, 36> kCatalogue{{
     {CMD_APPLY, "CMD_APPLY", false, true},
     {CMD_SCAN_RESULTS, "CMD_SCAN_RESULTS", true, false},
     {CMD_SCAN, "CMD_SCAN", false, true},
+    {CMD_WPA_MODE, "CMD_WPA_MODE", false, true},
+    {CMD_WPA_PASSPHRASE, "CMD_WPA_PASSPHRASE", false, true},
 }};
 
 } // namespace

@@ -47,7 +47,21 @@ enum DriverCommand : uint32_t {
     CMD_APPLY = 0xF300,
     CMD_SCAN_RESULTS = 0xF303,
     CMD_SCAN = 0xF305,
+    // WPA-Personal, beyond the adapter's own catalogue (whose codes end at 0xF305): sent only by a profile
+    // with a WPA mode, just before CMD_WEP_CONTROL. A driver forgets both at every CMD_APPLY that did not
+    // follow them, so a profile without WPA applied after one with it joins as it always did.
+    CMD_WPA_MODE = 0xF400,       // Set: `length` 2, u16 WpaMode
+    CMD_WPA_PASSPHRASE = 0xF401, // Set: `length` n+1, the n passphrase bytes and a zero byte
 };
+
+// The key management a profile asks for, as CMD_WPA_MODE carries it and the profile value "WpaMode" holds it.
+enum class WpaMode : uint16_t {
+    None = 0,             // no WPA: open or WEP, as the profile's other values say
+    Wpa2Personal = 1,     // RSN with a pre-shared key (WPA2-PSK)
+    Wpa3Personal = 2,     // SAE (WPA3-Personal)
+    Wpa2Wpa3Personal = 3, // either, as the network offers: SAE where it can, else WPA2-PSK
+};
+constexpr int kWpaModeChoices = 4;
 
 struct CommandInfo
 {

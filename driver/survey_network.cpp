@@ -9,6 +9,29 @@
 
 namespace driver {
 
+namespace {
+
+// The security text of a network with privacy: its RSN key management where the driver tells it, else the
+// WPA value of the record, else WEP.
+const char* PrivacySecurity(const uint8_t* entry)
+{
+    const uint8_t rsn = entry[kScanEntryRsnOffset] & (kRsnPsk | kRsnSae);
+    if (rsn == (kRsnPsk | kRsnSae))
+        return kSecurityWpa2Wpa3;
+    if (rsn == kRsnSae)
+        return kSecurityWpa3Sae;
+    if (rsn == kRsnPsk)
+        return kSecurityWpa2Psk;
+    return platform::GetU32(entry + 78) == 0x02F25000 ? kSecurityWpaTkip : kSecurityWep;
+}
+
+} // namespace
+
+void PutScanEntryRsn(uint8_t* scanEntry, uint8_t rsnBits)
+{
+    scanEntry[kScanEntryRsnOffset] = rsnBits;
+}
+
 SurveyNetwork DecodeScanEntry(const uint8_t* entry)
 {
     SurveyNetwork network;
@@ -17,8 +40,7 @@ SurveyNetwork DecodeScanEntry(const uint8_t* entry)
     network.kind = platform::GetU16(entry + 40) == 1 ? "AP" : "IBSS";
     network.channel = std::to_string(platform::GetU16(entry + 44));
     const bool privacy = (entry[54] & 0x10) != 0;
-    const bool wpa = platform::GetU32(entry + 78) == 0x02F25000;
-    network.security = privacy ? (wpa ? "WPA-PSK(TKIP)" : "WEP") : "None";
+    network.security = privacy ? PrivacySecurity(entry) : kSecurityNone;
     network.signal = std::to_string(SignalPercent(platform::GetU32(entry + 64)) & 0xff) + "%";
     network.bssid = MacText(entry);
     return network;

@@ -48,6 +48,8 @@ std::optional<bool> StoreParameter(DriverParameters& parameters, const uint8_t* 
         if (!TerminatedBytes(data, length, kMaxKeyBytes, &parameters.keys[code - CMD_WEP_KEY1]))
             return false;
         return true;
+    case CMD_WPA_PASSPHRASE:
+        return TerminatedBytes(data, length, kMaxKeyBytes, &parameters.wpaPassphrase);
     default:
         return std::nullopt;
     }

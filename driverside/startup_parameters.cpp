@@ -72,6 +72,8 @@ uint16_t* U16Parameter(DriverParameters& p, uint32_t code)
         return &p.wepKeyId;
     case CMD_KEY_INFO:
         return &p.keyInfo;
+    case CMD_WPA_MODE:
+        return &p.wpaMode;
     default:
         return nullptr;
     }
@@ -113,7 +115,23 @@ DriverParameters ReadStartupParameters()
     }
     if (auto bytes = ReadBytes(hive, key, "Wep2key"))
         p.wep2Key = *bytes;
+    // The utility writes these only for a WPA profile.
+    if (auto value = ReadNumber(hive, key, "WpaMode"))
+        p.wpaMode = *value;
+    if (auto bytes = ReadBytes(hive, key, "WpaPassphrase"))
+        p.wpaPassphrase = *bytes;
     return p;
+}
+
+bool WpaOn(const DriverParameters& parameters)
+{
+    return parameters.wpaMode > 0 && parameters.wpaMode < driver::kWpaModeChoices;
+}
+
+void ForgetApplyOnlyValues(DriverParameters& collected)
+{
+    collected.wpaMode = 0;
+    collected.wpaPassphrase.clear();
 }
 
 } // namespace driverside

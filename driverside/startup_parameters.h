@@ -31,7 +31,16 @@ struct DriverParameters
     uint16_t antenna = 0;
     std::array<std::vector<uint8_t>, 4> keys;
     std::vector<uint8_t> wep2Key;
+    // WPA-Personal (CMD_WPA_MODE, a driver::WpaMode number, and CMD_WPA_PASSPHRASE), beyond the catalogue.
+    uint16_t wpaMode = 0;
+    std::vector<uint8_t> wpaPassphrase;
 };
+
+// Whether the parameters ask for WPA-Personal (a mode the driver knows).
+bool WpaOn(const DriverParameters& parameters);
+// The values a download carries only when it uses them (WPA): a driver forgets them once CMD_APPLY has taken
+// them, so that an apply without them is an apply without WPA.
+void ForgetApplyOnlyValues(DriverParameters& collected);
 
 // The 16-bit parameter a Set command of the catalogue carries, or nullptr for the other commands.
 uint16_t* U16Parameter(DriverParameters& parameters, uint32_t code);

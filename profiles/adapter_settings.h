@@ -34,8 +34,18 @@ struct AdapterSettings
     KeyBytes Key3;
     KeyBytes Key4;
     KeyBytes Wep2key;
+    // WPA-Personal (a driver::WpaMode number, 0 for none) and its passphrase bytes: sent only when the mode
+    // is not 0.
+    uint16_t WpaMode = 0;
+    KeyBytes WpaPassphrase;
 
     bool operator==(const AdapterSettings&) const = default;
 };
+
+// Whether the record joins with a key (WEP on, or a WPA mode): the connection can then report a key error.
+inline bool JoinsWithKey(const AdapterSettings& record)
+{
+    return (record.WepControl & 1) != 0 || record.WpaMode != 0;
+}
 
 } // namespace profiles

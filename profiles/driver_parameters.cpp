@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "profiles/profile_store.h"
 #include "profiles/profile_values.h"
+#include "profiles/wpa_rules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -143,6 +144,14 @@ KeyBytes KeyTextToBytes(const std::string& text, bool hexadecimal)
     return hexadecimal ? HexTextToBytes(text) : KeyBytes(text.begin(), text.end());
 }
 
+// The profile's WPA mode: only with encryption on, and only a number that names a mode.
+WpaMode ProfileWpaMode(const std::string& section)
+{
+    if (GetProfileInt(section, "SecurityEnable", 0) == 0)
+        return WpaMode::None;
+    return WpaModeFromNumber(GetProfileInt(section, "WpaMode", 0));
+}
+
 std::string BufferText(const std::vector<uint8_t>& buffer)
 {
     const auto* text = reinterpret_cast<const char*>(buffer.data());
@@ -181,7 +190,7 @@ std::optional<ProfileApplication> PlanActiveProfile(const AdapterSettings& curre
     auto path = AdapterParameterKey();
     if (!path)
         return std::nullopt;
-    ProfileApplication plan{std::move(*path), {}, current};
+    ProfileApplication plan{std::move(*path), {}, {}, current};
     AdapterSettings& record = plan.record;
     auto& values = plan.values;
 
@@ -197,8 +206,12 @@ std::optional<ProfileApplication> PlanActiveProfile(const AdapterSettings& curre
     values.push_back({"SSID", RegType::Sz, std::vector<uint8_t>(record.SSID.begin(), record.SSID.end())});
     applyNumbers(kApplyTuning);
 
-    const int wepControl = (GetProfileInt(section, "SecurityEnable", 0) != 0 ? 1 : 0) |
-                           (GetProfileInt(section, "EncryMode", 0) != 0 ? 2 : 0);
+    // A WPA profile joins without WEP (its WEP keys stay where they are) and never takes the WEP2 path.
+    const WpaMode wpaMode = ProfileWpaMode(section);
+    const int wepControl = wpaMode != WpaMode::None
+                               ? 0
+                               : (GetProfileInt(section, "SecurityEnable", 0) != 0 ? 1 : 0) |
+                                     (GetProfileInt(section, "EncryMode", 0) != 0 ? 2 : 0);
     values.push_back(Number("WepControl", wepControl));
     record.WepControl = static_cast<uint16_t>(wepControl);
     applyNumbers(kApplySecurity);
@@ -233,16 +246,32 @@ std::optional<ProfileApplication> PlanActiveProfile(const AdapterSettings& curre
         keyInfo |= 0x10;
     values.push_back(Number("KeyInfo", keyInfo));
     record.KeyInfo = static_cast<uint16_t>(keyInfo);
+    // The key holds the WPA values only for a WPA profile, so that a key written for any other profile is the
+    // key it always was.
+    record.WpaMode = static_cast<uint16_t>(wpaMode);
+    record.WpaPassphrase.clear();
+    if (wpaMode == WpaMode::None) {
+        plan.removed = {"WpaMode", "WpaPassphrase"};
+    } else {
+        const std::string passphrase = GetProfileString(section, "WpaPassphrase", "");
+        record.WpaPassphrase.assign(passphrase.begin(), passphrase.end());
+        values.push_back(Number("WpaMode", record.WpaMode));
+        values.push_back(Bytes("WpaPassphrase", record.WpaPassphrase));
+    }
     return plan;
 }
 
 bool ParameterKeyHolds(const ProfileApplication& plan)
 {
     platform::Hive& hive = platform::GetHive(RootKey::LocalMachine);
-    return std::all_of(plan.values.begin(), plan.values.end(), [&](const ParameterValue& value) {
-        const auto stored = hive.readValue(plan.keyPath, value.name);
-        return stored && stored->type == value.type && stored->data == value.data;
-    });
+    return std::all_of(plan.values.begin(), plan.values.end(),
+                       [&](const ParameterValue& value) {
+                           const auto stored = hive.readValue(plan.keyPath, value.name);
+                           return stored && stored->type == value.type && stored->data == value.data;
+                       }) &&
+           std::none_of(plan.removed.begin(), plan.removed.end(), [&](const std::string& name) {
+               return hive.readValue(plan.keyPath, name).has_value();
+           });
 }
 
 bool ParameterKeyHoldsRecord(const AdapterSettings& record)
@@ -266,6 +295,8 @@ void ApplyActiveProfile(AdapterSettings& record)
     const bool grouped = key->hive().begin();
     for (const ParameterValue& value : plan->values)
         key->set(value.name, value.type, value.data.data(), static_cast<uint32_t>(value.data.size()));
+    for (const std::string& name : plan->removed)
+        key->remove(name);
     if (grouped && !key->hive().commit())
         key->hive().rollback();
     record = plan->record;
@@ -298,6 +329,11 @@ void LoadDriverParameters(AdapterSettings& record)
     record.Key3 = readKey("Key3");
     record.Key4 = readKey("Key4");
     record.Wep2key = readKey("Wep2key");
+    const auto wpaMode = key->queryBuffer("WpaMode");
+    record.WpaMode = wpaMode ? static_cast<uint16_t>(WpaModeFromNumber(
+                                   static_cast<int>(std::strtol(BufferText(*wpaMode).c_str(), nullptr, 10))))
+                             : 0;
+    record.WpaPassphrase = record.WpaMode != 0 ? readKey("WpaPassphrase") : KeyBytes();
 }
 
 } // namespace profiles

@@ -22,12 +22,14 @@ struct ParameterValue
     std::vector<uint8_t> data;
 };
 
-// What applying the active profile writes: the key's path, its values in the driver's order, and the record
-// afterwards.
+// What applying the active profile writes: the key's path, its values in the driver's order, the values it
+// removes, and the record afterwards.
 struct ProfileApplication
 {
     std::string keyPath;
     std::vector<ParameterValue> values;
+    // Values the key must not hold (a WPA profile's, after a profile without WPA).
+    std::vector<std::string> removed;
     AdapterSettings record;
 };
 

@@ -73,6 +73,11 @@ std::string GetProfileString(const std::string& section, const std::string& entr
     return std::string(value->data.begin(), std::find(value->data.begin(), value->data.end(), 0));
 }
 
+bool HasProfileValue(const std::string& section, const std::string& entry)
+{
+    return GetHive(RootKey::CurrentUser).readValue(SectionKey(section), entry).has_value();
+}
+
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value)
 {
     uint8_t bytes[4];

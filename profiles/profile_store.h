@@ -17,6 +17,8 @@ std::string StoreKey();
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
 std::string GetProfileString(const std::string& section, const std::string& entry,
                              const std::string& defaultValue = {});
+// Whether the section holds the value (of any type).
+bool HasProfileValue(const std::string& section, const std::string& entry);
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
 // A null text deletes the value.
 bool WriteProfileString(const std::string& section, const std::string& entry, const char* value);

@@ -1,5 +1,6 @@
 #include "profiles/profile_values.h"
 
+#include "driver/driver_commands.h"
 #include "profiles/profile_store.h"
 
 #include <strings.h>
@@ -48,6 +49,8 @@ constexpr ProfileValue kValues[] = {
     {"PsMode", I, 0, "", NewDefault::None, 0, "", true, {}},
     {"PsLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
     {"PowerLevel", I, 0, "", NewDefault::None, 0, "", true, {}},
+    {"WpaMode", I, 0, "", NewDefault::None, 0, "", true, {}, true},
+    {"WpaPassphrase", T, 0, "", NewDefault::None, 0, "", true, {}, true},
 };
 
 // The values that pick one item of a list, with the number of its items.
@@ -58,8 +61,13 @@ struct ListValue
 };
 
 constexpr ListValue kListValues[] = {
-    {"NetworkType", 2},   {"ConRate", 5},  {"Antenna", 2},
-    {"AuthAlgorithm", 2}, {"WepKeyID", 4}, {"KeyFormat", 2},
+    {"NetworkType", 2},
+    {"ConRate", 5},
+    {"Antenna", 2},
+    {"AuthAlgorithm", 2},
+    {"WepKeyID", 4},
+    {"KeyFormat", 2},
+    {"WpaMode", driver::kWpaModeChoices},
 };
 
 // The WEP2 key's number as the default key: meaningful only while the profile uses the WEP2 key.
@@ -121,7 +129,7 @@ void RenameProfileSection(const std::string& from, const std::string& to)
     const std::string newSection = ProfileSection(to);
     const StoreChange change;
     for (const ProfileValue& value : kValues) {
-        if (!value.renamed)
+        if (!value.renamed || (value.addition && !HasProfileValue(oldSection, value.name)))
             continue;
         if (value.type == ValueType::Integer) {
             WriteProfileInt(newSection, value.name,
@@ -137,11 +145,23 @@ void RenameProfileSection(const std::string& from, const std::string& to)
     WriteProfileInt(newSection, "valid", 1);
 }
 
+void WriteWpaValues(const std::string& section, int wpaMode, const std::string& passphrase)
+{
+    const StoreChange change;
+    if (wpaMode != 0)
+        WriteProfileInt(section, "WpaMode", wpaMode);
+    else
+        WriteProfileString(section, "WpaMode", nullptr);
+    WriteProfileString(section, "WpaPassphrase", passphrase.empty() ? nullptr : passphrase.c_str());
+}
+
 void SeedProfileValues(const std::string& section, std::span<const char* const> names,
                        const SeedSources* sources)
 {
     for (const char* name : names) {
         const ProfileValue& row = ProfileValueRow(name);
+        if (row.addition)
+            continue;
         switch (row.newDefault) {
         case NewDefault::Fixed:
             if (row.type == ValueType::Integer)

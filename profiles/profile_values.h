@@ -34,6 +34,9 @@ struct ProfileValue
     bool renamed;
     // The default Rename reads it with, where it differs from the read default.
     std::optional<int> renameInt;
+    // An addition beyond the profile's first values (WPA): a missing value means the profile as it was, so
+    // Rename carries it only where it is there, and no seed writes it.
+    bool addition = false;
 };
 
 // Every value of a profile section, in the store's order.
@@ -55,6 +58,10 @@ int ReadProfileChoice(const std::string& section, const char* name, int missing)
 // The same, a missing value also reading as its new-profile default.
 int ReadProfileChoice(const std::string& section, const char* name);
 std::string ReadProfileText(const std::string& section, const char* name);
+// A profile's WPA values: "WpaMode" (a WpaMode number, written only for a WPA mode; missing, 0 or a number
+// that names no mode is no WPA) and "WpaPassphrase" (the passphrase or 64-digit key as typed, a secret like
+// the WEP keys). WPA applies only where "SecurityEnable" is on; it never touches "EncryMode".
+void WriteWpaValues(const std::string& section, int wpaMode, const std::string& passphrase);
 // Gives a profile its new name: every value Rename carries is copied to the new name's section, which is
 // committed, and the old section is removed (unless the two names share one section). One change.
 void RenameProfileSection(const std::string& from, const std::string& to);

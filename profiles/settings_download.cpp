@@ -56,6 +56,15 @@ void SetBytes(DriverCommandBlock& block, uint32_t code, const uint8_t* bytes, si
     Exchange(IOCTL_SET, block);
 }
 
+// A WPA profile's two commands, beyond the catalogue, just before CMD_WEP_CONTROL. The passphrase's bytes
+// are wiped from the block at once, so that no later command carries them.
+void DownloadWpa(DriverCommandBlock& block, const AdapterSettings& record)
+{
+    SetU16(block, CMD_WPA_MODE, record.WpaMode);
+    SetBytes(block, CMD_WPA_PASSPHRASE, record.WpaPassphrase.data(), record.WpaPassphrase.size());
+    std::memset(block.data(), 0, std::min<size_t>(record.WpaPassphrase.size() + 1, kBlockDataSize));
+}
+
 } // namespace
 
 std::optional<std::string> PowerLevelText(int level)
@@ -82,6 +91,8 @@ DownloadResult DownloadSettings(const AdapterSettings& record)
     DriverCommandBlock block;
     SetBytes(block, CMD_SSID, reinterpret_cast<const uint8_t*>(record.SSID.data()), record.SSID.size());
     for (const DownloadStep& step : kSteps) {
+        if (step.code == CMD_WEP_CONTROL && record.WpaMode != 0)
+            DownloadWpa(block, record);
         if (step.key) {
             const KeyBytes& key = record.*step.key;
             SetBytes(block, step.code, key.data(), key.size());

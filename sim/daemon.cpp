@@ -24,6 +24,13 @@ namespace {
 using nlohmann::json;
 
 constexpr int kControlTimeoutMs = 2000;
+constexpr const char* kHiddenData = "<hidden>";
+
+bool IsSecretCommand(uint32_t code)
+{
+    using namespace driver;
+    return (code >= CMD_WEP_KEY1 && code <= CMD_WEP_KEY4) || code == CMD_WPA_PASSPHRASE;
+}
 
 volatile std::sig_atomic_t g_signalled = 0;
 
@@ -167,9 +174,17 @@ json SimDaemon::control(const json& request)
         return Ok(status.dump());
     }
     if (command == "log") {
+        const bool showSecrets = request.value("show_secrets", false);
         std::string out;
-        for (const auto& line : m_log)
-            out += line + "\n";
+        for (const auto& line : m_log) {
+            if (showSecrets && !line.secretData.empty()) {
+                json entry = json::parse(line.text);
+                entry["data"] = line.secretData;
+                out += entry.dump() + "\n";
+            } else {
+                out += line.text + "\n";
+            }
+        }
         return Ok(out);
     }
     if (command == "stop") {
@@ -248,7 +263,7 @@ void SimDaemon::unplug()
 
 void SimDaemon::logEvent(const char* event)
 {
-    m_log.push_back(json{{"seq", ++m_seq}, {"event", event}}.dump());
+    m_log.push_back({json{{"seq", ++m_seq}, {"event", event}}.dump(), {}});
     if (m_log.size() > kLogLimit)
         m_log.pop_front();
 }
@@ -271,10 +286,19 @@ void SimDaemon::logExchange(uint32_t control, const uint8_t* request, bool ok)
         {"data", platform::ToHex(request + 8, std::min<uint32_t>(length, 64))},
         {"ok", ok},
     };
+    // WEP keys and the WPA passphrase are logged hidden, and so is a CMD_APPLY sent in the block one of them
+    // left; `log --show-secrets` shows their bytes.
+    std::string secretData;
+    const bool secret = IsSecretCommand(code) || (code == driver::CMD_APPLY && m_lastSecret);
+    m_lastSecret = IsSecretCommand(code);
+    if (secret) {
+        secretData = entry["data"].get<std::string>();
+        entry["data"] = kHiddenData;
+    }
     // The one set whose length the utility leaves as it was still shows the value it carries.
     if (control == driver::IOCTL_SET && code == driver::CMD_EXTERNAL_CONFIG)
         entry["value"] = platform::GetU16(request + 8);
-    m_log.push_back(entry.dump());
+    m_log.push_back({entry.dump(), std::move(secretData)});
     if (m_log.size() > kLogLimit)
         m_log.pop_front();
 }

@@ -55,7 +55,14 @@ private:
     bool m_stop = false;
     driverside::DeviceServer m_server{*this};
     driverside::ControlListener m_controlListener;
-    std::deque<std::string> m_log;
+    // Each entry as JSON text; a key's or passphrase's bytes apart, shown only when asked for.
+    struct LogLine
+    {
+        std::string text;
+        std::string secretData;
+    };
+    std::deque<LogLine> m_log;
+    bool m_lastSecret = false;
     // Commands told to fail: code, and how many of their next exchanges still fail.
     std::map<uint32_t, int> m_failures;
     uint64_t m_seq = 0;

@@ -18,7 +18,7 @@ using nlohmann::json;
 
 constexpr const char* kUsage =
     "usage: k9172sim run [--world FILE] [--unplugged] [--scan-ms N] [--chaos SEED]\n"
-    "       k9172sim plug | unplug | status | log | stop\n"
+    "       k9172sim plug | unplug | status | log [--show-secrets] | stop\n"
     "       k9172sim set NAME VALUE\n"
     "       k9172sim fail NAME|CODE [COUNT]\n"
     "       k9172sim network add JSON | network remove BSSID\n";
@@ -95,6 +95,8 @@ int Main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (command == "log" && rest.size() == 1 && rest[0] == "--show-secrets")
+        return SendControl({{"cmd", "log"}, {"show_secrets", true}});
     if ((command == "plug" || command == "unplug" || command == "status" || command == "log" ||
          command == "stop") &&
         rest.empty())

@@ -31,8 +31,27 @@ struct JoinStep
     uint16_t state;
 };
 constexpr JoinStep kJoinSteps[] = {{300ms, 1}, {700ms, 4}, {1200ms, 15}};
+// A network whose key management the profile does not offer: authentication refused.
 constexpr JoinStep kWpaSteps[] = {{300ms, 1}, {700ms, 5}};
+// WPA2 and WPA3: the handshake after the authentication; with a wrong passphrase the adapter reports the key
+// error when it would have connected, as it does for a wrong WEP key.
+constexpr JoinStep kRsnSteps[] = {{300ms, 1}, {700ms, 4}, {1100ms, 7}, {1500ms, 15}};
 constexpr JoinStep kStartCellSteps[] = {{300ms, 12}, {800ms, 15}};
+
+// The RSN key management a WPA mode offers.
+uint8_t OfferedRsn(const DriverParameters& p)
+{
+    if (!driverside::WpaOn(p))
+        return 0;
+    switch (static_cast<WpaMode>(p.wpaMode)) {
+    case WpaMode::Wpa2Personal:
+        return kRsnPsk;
+    case WpaMode::Wpa3Personal:
+        return kRsnSae;
+    default:
+        return kRsnPsk | kRsnSae;
+    }
+}
 
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t* value)
 {
@@ -166,14 +185,30 @@ std::vector<uint8_t> SimAdapter::activeKey() const
     return m_applied.keys[m_applied.wepKeyId];
 }
 
+bool SimAdapter::keyFits(const SimNetwork& network) const
+{
+    if (network.rsn != 0)
+        return (network.rsn & OfferedRsn(m_applied)) != 0 &&
+               std::equal(network.passphrase.begin(), network.passphrase.end(),
+                          m_applied.wpaPassphrase.begin(), m_applied.wpaPassphrase.end());
+    if (driverside::WpaOn(m_applied))
+        return false;
+    const bool wepOn = (m_applied.wepControl & 1) != 0;
+    return !network.privacy || (!network.wpa && wepOn && activeKey() == network.wepKey);
+}
+
+bool SimAdapter::refuses(const SimNetwork& network) const
+{
+    if (network.rsn != 0)
+        return (network.rsn & OfferedRsn(m_applied)) == 0;
+    // WPA with TKIP only, or a WPA profile for an open or WEP network.
+    return network.wpa || driverside::WpaOn(m_applied);
+}
+
 const SimNetwork* SimAdapter::chooseNetwork(bool* keyError) const
 {
     const bool adHoc = m_applied.networkType == 0;
     const bool anyNetwork = m_applied.ssid.empty() || m_applied.ssid == "ANY";
-    const bool wepOn = (m_applied.wepControl & 1) != 0;
-    auto keyFits = [&](const SimNetwork& network) {
-        return !network.privacy || (!network.wpa && wepOn && activeKey() == network.wepKey);
-    };
     const SimNetwork* best = nullptr;
     for (const SimNetwork& network : m_world.networks) {
         if (network.ibss != adHoc)
@@ -183,13 +218,14 @@ const SimNetwork* SimAdapter::chooseNetwork(bool* keyError) const
         if (!best || network.signal > best->signal)
             best = &network;
     }
-    *keyError = best && best->privacy && !best->wpa && !keyFits(*best);
+    *keyError = best && best->privacy && !refuses(*best) && !keyFits(*best);
     return best;
 }
 
 void SimAdapter::apply(Clock::time_point now)
 {
     m_applied = m_pending;
+    driverside::ForgetApplyOnlyValues(m_pending);
     dropLink();
     if (!m_radio)
         return;
@@ -199,14 +235,21 @@ void SimAdapter::apply(Clock::time_point now)
     if (target) {
         m_target = target->bssid;
         m_targetKeyError = keyError;
-        steps = target->wpa ? std::span<const JoinStep>(kWpaSteps) : std::span<const JoinStep>(kJoinSteps);
-    } else if (m_applied.networkType == 0 && !m_applied.ssid.empty() && m_applied.ssid != "ANY") {
+        if (refuses(*target))
+            steps = kWpaSteps;
+        else if (target->rsn != 0)
+            steps = kRsnSteps;
+        else
+            steps = kJoinSteps;
+    } else if (m_applied.networkType == 0 && !m_applied.ssid.empty() && m_applied.ssid != "ANY" &&
+               !driverside::WpaOn(m_applied)) {
         SimNetwork cell;
         cell.bssid = m_world.mac;
         cell.bssid[0] = 0x02; // locally administered, as a started IBSS is
         cell.ssid = m_applied.ssid;
         cell.ibss = true;
         cell.channel = static_cast<uint16_t>(m_applied.channel & 0xff);
+        // A cell of its own is open or WEP: a WPA profile starts none.
         cell.privacy = (m_applied.wepControl & 1) != 0;
         cell.wepKey = activeKey();
         cell.signal = 60;
@@ -298,6 +341,7 @@ void SimAdapter::fillScanResults(uint8_t* data) const
             const uint8_t marker[] = {0x00, 0x50, 0xf2, 0x02};
             std::memcpy(entry + 78, marker, sizeof marker);
         }
+        PutScanEntryRsn(entry, network.rsn);
     }
 }
 

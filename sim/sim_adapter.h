@@ -53,6 +53,10 @@ private:
     // The joined network of either constness: the own cell or one of the world's.
     template <typename Self> static auto* JoinedOf(Self& self);
     const SimNetwork* chooseNetwork(bool* keyError) const;
+    // Whether the applied parameters join the network without a key error.
+    bool keyFits(const SimNetwork& network) const;
+    // Whether the network refuses the applied parameters' key management before any key is tried.
+    bool refuses(const SimNetwork& network) const;
     std::vector<uint8_t> activeKey() const;
     void fillScanResults(uint8_t* data) const;
     int jitter(int value, int spread);

@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include "driver/survey_network.h"
 #include "platform/byte_order.h"
 
 #include <cstdio>
@@ -75,6 +76,25 @@ template <typename T, size_t N> std::array<T, N> Numbers(const json& object, con
     return out;
 }
 
+// "security": "wpa" is the record's WPA value (also "wpa": true); "wpa2", "wpa3" and "wpa2/wpa3" are the
+// RSN key management the survey record carries beyond its own fields. Each asks for privacy.
+void Security(const json& object, SimNetwork& network)
+{
+    const std::string security = Text(object, "security");
+    if (security == "wpa2")
+        network.rsn = driver::kRsnPsk;
+    else if (security == "wpa3")
+        network.rsn = driver::kRsnSae;
+    else if (security == "wpa2/wpa3")
+        network.rsn = driver::kRsnPsk | driver::kRsnSae;
+    else if (security != "wpa")
+        throw FieldError{"field \"security\" must be \"wpa\", \"wpa2\", \"wpa3\" or \"wpa2/wpa3\""};
+    if (!network.privacy)
+        throw FieldError{"field \"security\" needs \"privacy\": true"};
+    if (security == "wpa" && !network.wpa)
+        throw FieldError{"field \"security\" \"wpa\" needs \"wpa\": true"};
+}
+
 SimNetwork Network(const json& object)
 {
     if (!object.is_object())
@@ -103,6 +123,13 @@ SimNetwork Network(const json& object)
     network.linkQuality = Number<int>(object, "link_quality", 0, 255);
     if (object.contains("wep_key") && !platform::FromHex(Text(object, "wep_key"), &network.wepKey))
         throw FieldError{"field \"wep_key\" must be hexadecimal digit pairs"};
+    if (object.contains("security"))
+        Security(object, network);
+    if (object.contains("passphrase")) {
+        network.passphrase = Text(object, "passphrase");
+        if (network.rsn == 0)
+            throw FieldError{"field \"passphrase\" needs \"security\" \"wpa2\", \"wpa3\" or \"wpa2/wpa3\""};
+    }
     return network;
 }
 

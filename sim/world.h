@@ -24,6 +24,11 @@ struct SimNetwork
     int signal = 0;
     int linkQuality = 0;
     std::vector<uint8_t> wepKey;
+    // WPA2 and WPA3 (the world's "security" "wpa2", "wpa3" or "wpa2/wpa3"): the RSN key management bits of
+    // the survey record (driver::kRsnPsk, kRsnSae), 0 for none; and the passphrase (or 64-digit key) that
+    // joins it.
+    uint8_t rsn = 0;
+    std::string passphrase;
 };
 
 struct World

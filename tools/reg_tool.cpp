@@ -37,17 +37,18 @@ constexpr const char* kUsage =
     "       k9172reg import FILE\n"
     "       k9172reg dump KEY [--show-secrets]\n"
     "KEY begins with HKCU, HKEY_CURRENT_USER, HKLM or HKEY_LOCAL_MACHINE.\n"
-    "WEP keys (values Key1 to Key4 and Wep2Key) are shown only with --show-secrets; an export holds them\n"
-    "and is written readable by its owner only.\n";
+    "WEP keys (values Key1 to Key4 and Wep2Key) and WPA passphrases (WpaPassphrase) are shown only with\n"
+    "--show-secrets; an export holds them and is written readable by its owner only.\n";
 constexpr const char* kShowSecrets = "--show-secrets";
 constexpr const char* kHidden = "(hidden: a WEP key; --show-secrets shows it)";
+constexpr const char* kHiddenPassphrase = "(hidden: a WPA passphrase; --show-secrets shows it)";
 
-// The values that hold WEP keys, in the profiles and in the adapter parameter key.
+// The values that hold WEP keys and WPA passphrases, in the profiles and in the adapter parameter key.
 bool IsSecret(const std::string& name)
 {
     const std::string folded = FoldName(name);
     return folded == "key1" || folded == "key2" || folded == "key3" || folded == "key4" ||
-           folded == "wep2key";
+           folded == "wep2key" || folded == "wpapassphrase";
 }
 
 struct KeyName
@@ -179,7 +180,10 @@ void ShowValue(const RegValue& value, bool showSecrets, std::ostream& out)
 {
     out << "    " << (value.name.empty() ? "(Default)" : value.name) << "    "
         << platform::RegTypeName(value.type) << "    "
-        << (showSecrets || !IsSecret(value.name) ? ShowData(value) : kHidden) << "\n";
+        << (showSecrets || !IsSecret(value.name)      ? ShowData(value)
+            : FoldName(value.name) == "wpapassphrase" ? kHiddenPassphrase
+                                                      : kHidden)
+        << "\n";
 }
 
 void QueryTree(Hive& hive, RootKey root, const std::string& path, bool showSecrets, std::ostream& out)

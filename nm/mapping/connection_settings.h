@@ -41,13 +41,20 @@ constexpr uint32_t kWepKeyTypeKey = 1;
 std::string OwnConnectionId(const std::string& ssid);
 // The key as wep-keyN takes it: hexadecimal digits of its bytes.
 std::string WepKeyText(const std::vector<uint8_t>& key);
-// Whether the parameters ask for WEP.
+// Whether the parameters ask for WEP (never together with WPA: a WPA profile downloads WEP off).
 bool WepOn(const driverside::DriverParameters& parameters);
+// Whether the activation carries a key that can prove wrong (WEP or a WPA passphrase): NetworkManager's
+// failure for want of secrets is then the key error.
+bool CarriesKey(const driverside::DriverParameters& parameters);
+// 802-11-wireless-security.key-mgmt for a WPA mode: "wpa-psk" for WPA2 and for WPA2/WPA3 (NetworkManager
+// joins a transition network with it), "sae" for WPA3.
+const char* WpaKeyMgmt(const driverside::DriverParameters& parameters);
 // The key that goes with WepKeyID (WEP2's key for index 4 or WepControl bit 2).
 const std::vector<uint8_t>& TransmitKey(const driverside::DriverParameters& parameters);
 
-// Why NetworkManager could not use these parameters (a key that is not 40 or 104 bits, an Ad-Hoc channel
-// outside the region's 2.4 GHz channels); empty when it can. Such settings are never sent.
+// Why NetworkManager could not use these parameters (a key that is not 40 or 104 bits, a WPA passphrase that
+// is not 8 to 63 printable characters or 64 hexadecimal digits, WPA in Ad-Hoc mode, an Ad-Hoc channel outside
+// the region's 2.4 GHz channels); empty when it can. Such settings are never sent.
 std::string UnusableReason(const driverside::DriverParameters& parameters, uint16_t region);
 
 // Whether a saved connection is the one k9172nm made for this SSID: this user's own ("K9172A " id,
@@ -55,7 +62,8 @@ std::string UnusableReason(const driverside::DriverParameters& parameters, uint1
 bool IsOwnConnection(const SavedConnection& saved, const std::vector<uint8_t>& ssid, const std::string& user);
 
 // Whether an access point is one the parameters can join: Ad-Hoc cell or access point as the network type
-// asks, unencrypted for an open profile, WEP (privacy without WPA) for a WEP profile.
+// asks, unencrypted for an open profile, WEP (privacy without WPA) for a WEP profile, RSN with the key
+// management the WPA mode offers for a WPA profile.
 bool FitsProfile(const AccessPoint& ap, const driverside::DriverParameters& parameters);
 
 // The connection for the parameters, for this user only (connection.permissions "user:NAME"). An Ad-Hoc
@@ -80,14 +88,16 @@ SettingsUpdate UpdateOwnConnection(const ConnectionSettings& current, const Conn
 
 enum class ApplyKind {
     Nothing,       // no network named (empty or "ANY"): NetworkManager keeps its own choice
-    Refuse,        // settings NetworkManager cannot use, or an open profile for a WPA network: no join
+    Refuse,        // settings NetworkManager cannot use, an open profile for a WPA network, or a WPA profile
+                   // for a network that does not offer its key management: no join
     ActivateSaved, // an open profile for a network the desktop saved with WPA: that connection, as it is
     Create,        // AddAndActivateConnection
     Update,        // Update, then ActivateConnection
 };
 
 // The connection state of a refused join, as the adapter reports it: "authentication refused" for an open
-// profile of a network that asks for WPA, "join refused" for every other refusal.
+// profile of a network that asks for WPA or a WPA profile of a network without its key management, "join
+// refused" for every other refusal.
 constexpr uint16_t kRefusedJoinState = 5;
 constexpr uint16_t kJoinRefusedState = 2;
 

@@ -24,8 +24,9 @@ struct DriverSide
     // The state code of a join that k9172nm refused itself or NetworkManager refused at once, shown until the
     // next apply or the device's next activation.
     std::optional<uint16_t> refusedState;
-    // The last connection k9172nm activated carried a WEP key, and NetworkManager has since failed it or
-    // asked for secrets: the adapter reports a WEP key error while associated, as the chip does.
+    // The last connection k9172nm activated carried a WEP key or a WPA passphrase (CarriesKey), and
+    // NetworkManager has since failed it or asked for secrets: the adapter reports a WEP key error while
+    // associated, as the chip does.
     bool activatedWithWep = false;
     bool wepKeyError = false;
     uint32_t deviceState = kDeviceUnknown; // the device's state as last noted

@@ -1,13 +1,14 @@
 #include "nm/mapping/value_mapping.h"
 
+#include "driver/channel_regions.h"
 #include "driver/status_logic.h"
+#include "driver/survey_network.h"
 #include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace nm {
 
@@ -54,14 +55,8 @@ struct RateRow
 constexpr RateRow kRateRows[] = {{1000, 1}, {2000, 2}, {5500, 4}, {11000, 8}};
 constexpr uint16_t kAutomaticRate = 15;
 
-struct ChannelRange
-{
-    uint16_t first;
-    uint16_t last;
-};
-// By region code 1..6: FCC/IC, ETSI, Spain, France, MKK, ARIB.
-constexpr ChannelRange kRegionChannels[] = {{1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}};
-constexpr ChannelRange kOtherRegionChannels = {1, 11};
+// Any other region code: FCC/IC's channels, which every region allows.
+constexpr driver::RegionChannels kOtherRegionChannels = {1, 11, 6};
 
 } // namespace
 
@@ -94,9 +89,7 @@ uint16_t ChannelFromFrequency(uint32_t f)
 
 bool ChannelOfRegion(uint16_t channel, uint16_t region)
 {
-    const ChannelRange range = region >= 1 && region <= std::size(kRegionChannels)
-                                   ? kRegionChannels[region - 1]
-                                   : kOtherRegionChannels;
+    const driver::RegionChannels range = driver::ChannelsOfRegion(region).value_or(kOtherRegionChannels);
     return channel >= range.first && channel <= range.last;
 }
 
@@ -180,6 +173,12 @@ bool RequiresWpa(const AccessPoint& ap)
     return ((ap.wpaFlags | ap.rsnFlags) & keyMgmt) != 0;
 }
 
+uint8_t RsnKeyManagement(const AccessPoint& ap)
+{
+    return static_cast<uint8_t>(((ap.rsnFlags & kKeyMgmtPsk) != 0 ? driver::kRsnPsk : 0) |
+                                ((ap.rsnFlags & kKeyMgmtSae) != 0 ? driver::kRsnSae : 0));
+}
+
 std::array<uint8_t, 200> ScanEntry(const AccessPoint& ap)
 {
     std::array<uint8_t, 200> entry{};
@@ -195,6 +194,7 @@ std::array<uint8_t, 200> ScanEntry(const AccessPoint& ap)
         const uint8_t marker[] = {0x00, 0x50, 0xf2, 0x02};
         std::memcpy(entry.data() + 78, marker, sizeof marker);
     }
+    driver::PutScanEntryRsn(entry.data(), RsnKeyManagement(ap));
     return entry;
 }
 

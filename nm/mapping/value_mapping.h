@@ -54,8 +54,11 @@ std::array<uint8_t, 2> RadioStateBytes(bool wirelessEnabled, bool wirelessHardwa
 
 // Whether the access point asks for WPA (any key management in its WPA or RSN flags).
 bool RequiresWpa(const AccessPoint& ap);
+// The survey record's RSN key management bits (driver::kRsnPsk, kRsnSae) from the RsnFlags: WPA2-Personal,
+// WPA3-Personal, both; 0 for the rest (WPA alone, 802.1X alone, open, WEP).
+uint8_t RsnKeyManagement(const AccessPoint& ap);
 // One 200-byte ScanEntry: BSSID, SSID (cut to 32 bytes), kind (infrastructure 1, else 2), channel, privacy
-// bit, signal sample, the WPA-PSK/TKIP marker for WPA networks.
+// bit, signal sample, the WPA-PSK/TKIP marker for WPA networks, and the RSN key management byte.
 std::array<uint8_t, 200> ScanEntry(const AccessPoint& ap);
 
 // Up to four numbers read from a version text ("5.15.0-91", "iwlwifi 1.2.3.4"), in their order; missing

@@ -68,10 +68,11 @@ TEST(SecretsTest, WepKeyReachesTheDriverButNeverTheUtilitysOutput)
         Sim({command});
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
-    // The simulator's exchange log, the driver's side, keeps the bytes it received.
+    // The simulator's exchange log, the driver's side, keeps the bytes it received (shown only when asked).
     ASSERT_TRUE(testing_support::WaitUntil([] {
-        return Sim({"log"}).out.find(kKeyHex) != std::string::npos;
+        return Sim({"log", "--show-secrets"}).out.find(kKeyHex) != std::string::npos;
     })) << "the driver received the key";
+    EXPECT_EQ(Sim({"log"}).out.find(kKeyHex), std::string::npos) << "the log shows keys hidden";
 
     ASSERT_TRUE(utility.running());
     EXPECT_NE(CoreLimit(utility.pid()).find(" 0 "), std::string::npos) << CoreLimit(utility.pid());

@@ -164,8 +164,9 @@ TEST(NmChoiceTest, AbsentAtStartItWaitsSaysSoOnceAndServesWhatComesLater)
         EXPECT_FALSE(AdapterPresent());
         EXPECT_TRUE(k9172nm.running()) << "it waits";
 
-        if (row.networkManagerLater)
+        if (row.networkManagerLater) {
             ASSERT_TRUE(nm.startMock());
+        }
         if (!row.deviceLater.empty()) {
             const auto added = nm.control("AddWiFiDevice", {row.deviceLater.begin(), row.deviceLater.end()});
             ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();

@@ -204,7 +204,8 @@ TEST_F(NmQueriesTest, ScanRequestsAScanAndAnswersEveryAccessPointAsARecord)
         {"00:50:18:AA:00:01", "Orchard", "AP", "1", "None", 80},
         {"00:50:18:AA:00:02", "Millhouse", "AP", "6", "WEP", 55},
         {"00:50:18:AA:00:03", "Harbour", "AP", "11", "WPA-PSK(TKIP)", 35},
-        {"00:50:18:AA:00:04", "Lighthouse", "AP", "10", "WPA-PSK(TKIP)", 20},
+        // RsnFlags with PSK: a WPA2 network, told apart in the record's byte 120.
+        {"00:50:18:AA:00:04", "Lighthouse", "AP", "10", "WPA2-PSK", 20},
         {"02:50:18:AA:00:05", "Picnic", "IBSS", "3", "None", 65},
         {"00:50:18:AA:00:06", WideSsid(), "AP", "36", "None", 45},
     };

@@ -3,6 +3,7 @@
 // and GetSecrets give back holds what was meant; the kinds NetworkManager cannot use are never sent; an
 // update keeps what the user and NetworkManager added; the own connection is told apart by its SSID's bytes.
 
+#include "driver/driver_commands.h"
 #include "nm/mapping/connection_settings.h"
 #include "nm/mapping/value_mapping.h"
 #include "nm/settings_marshalling.h"
@@ -40,6 +41,13 @@ DriverParameters Wep(DriverParameters p, uint16_t index, size_t bytes, uint16_t 
     p.authAlgorithm = auth;
     for (size_t i = 0; i < bytes; ++i)
         p.keys[index].push_back(static_cast<uint8_t>(0x30 + i * 7));
+    return p;
+}
+
+DriverParameters Wpa(DriverParameters p, driver::WpaMode mode, const std::string& passphrase)
+{
+    p.wpaMode = static_cast<uint16_t>(mode);
+    p.wpaPassphrase.assign(passphrase.begin(), passphrase.end());
     return p;
 }
 
@@ -112,6 +120,14 @@ void ExpectHolds(const RealNetworkManager& daemon, const QString& path, const Dr
         EXPECT_EQ(held.value(QLatin1String(section)).value(QStringLiteral("method")).toString(),
                   adhoc ? "link-local" : "auto")
             << section;
+    if (driverside::WpaOn(p)) {
+        const QVariantMap security = held.value(kSecurity);
+        EXPECT_EQ(security.value(QStringLiteral("key-mgmt")).toString().toStdString(), ::nm::WpaKeyMgmt(p));
+        EXPECT_FALSE(security.contains(QStringLiteral("psk"))) << "GetSettings gives no secret";
+        EXPECT_EQ(Secrets(daemon, path).value(QStringLiteral("psk")).toString().toStdString(),
+                  std::string(p.wpaPassphrase.begin(), p.wpaPassphrase.end()));
+        return;
+    }
     if (!::nm::WepOn(p)) {
         EXPECT_FALSE(held.contains(kSecurity));
         return;
@@ -154,6 +170,18 @@ TEST_F(RealSettingsTest, EveryKindOfDownloadIsAcceptedAndHeldAsMeant)
         {"Ad-Hoc channel 13, ETSI", AdHoc(Download("Meadow"), 13), 2},
         {"Ad-Hoc channel 14, MKK", AdHoc(Download("Meadow"), 14), 5},
         {"Ad-Hoc WEP 128, shared key asked", Wep(AdHoc(Download("Meadow"), 6), 2, 13, 1), 1},
+        {"WPA2, a passphrase of 8", Wpa(Download("Light"), driver::WpaMode::Wpa2Personal, "8 chars!"), 1},
+        {"WPA2, a passphrase of 63 with every punctuation character",
+         Wpa(Download("Light"), driver::WpaMode::Wpa2Personal,
+             std::string(" !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~") + std::string(30, 'Q')),
+         1},
+        {"WPA2, the 64-digit key",
+         Wpa(Download("Light"), driver::WpaMode::Wpa2Personal, std::string(32, 'a') + std::string(32, '7')),
+         1},
+        {"WPA3", Wpa(Download("Tide"), driver::WpaMode::Wpa3Personal, "spring tide 2024"), 1},
+        {"WPA3, a passphrase of 63",
+         Wpa(Download("Tide"), driver::WpaMode::Wpa3Personal, std::string(63, 'z')), 1},
+        {"WPA2/WPA3", Wpa(Download("Quay"), driver::WpaMode::Wpa2Wpa3Personal, "either tide will do"), 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -193,6 +221,12 @@ TEST_F(RealSettingsTest, SettingsNetworkManagerCannotUseAreNeverSent)
         {"channel 262, whose low byte is 6", AdHoc(Download("Meadow"), 262), 1},
         {"channel 12 in FCC/IC", AdHoc(Download("Meadow"), 12), 1},
         {"channel 1 in France", AdHoc(Download("Meadow"), 1), 4},
+        {"a passphrase of 7", Wpa(Download("Light"), driver::WpaMode::Wpa2Personal, "7 chars"), 1},
+        {"a passphrase of 64 that is not hexadecimal",
+         Wpa(Download("Light"), driver::WpaMode::Wpa2Personal, std::string(64, 'g')), 1},
+        {"an empty passphrase", Wpa(Download("Tide"), driver::WpaMode::Wpa3Personal, ""), 1},
+        {"WPA in Ad-Hoc mode", Wpa(AdHoc(Download("Meadow"), 6), driver::WpaMode::Wpa2Personal, "8 chars!"),
+         1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -297,6 +331,31 @@ TEST_F(RealSettingsTest, TheOwnConnectionIsTheOneWithTheSsidsBytes)
     EXPECT_EQ(::nm::PlanApply(Download(one), snapshot, "bob", 1).connection, theirs.toStdString());
     for (const QString& path : paths + QStringList{theirs})
         daemon().deleteConnection(path);
+}
+
+// The security section goes over whole from one kind to the next: no WEP value stays beside WPA, and an open
+// profile leaves none.
+TEST_F(RealSettingsTest, AnUpdateChangesTheSecurityKindWhole)
+{
+    QString path;
+    ASSERT_TRUE(daemon().addConnection(
+        Created(::nm::MakeConnectionSettings(Wep(Download("Light"), 2, 13, 1), kUser)), &path))
+        << path.toStdString();
+    const DriverParameters kinds[] = {
+        Wpa(Download("Light"), driver::WpaMode::Wpa2Personal, "keepers of the light"),
+        Wpa(Download("Light"), driver::WpaMode::Wpa3Personal, "spring tide 2024"),
+        Wpa(Download("Light"), driver::WpaMode::Wpa2Wpa3Personal, std::string(64, 'E')),
+        Download("Light"),
+    };
+    for (const DriverParameters& p : kinds) {
+        SCOPED_TRACE(p.wpaMode);
+        ASSERT_EQ(UpdateAsK9172nm(daemon(), path, ::nm::MakeConnectionSettings(p, kUser)), QString());
+        ExpectHolds(daemon(), path, p);
+        const QVariantMap security = daemon().settings(path).value(kSecurity);
+        for (const char* wep : {"auth-alg", "wep-tx-keyidx", "wep-key-type"})
+            EXPECT_FALSE(security.contains(QLatin1String(wep))) << wep;
+    }
+    daemon().deleteConnection(path);
 }
 
 } // namespace

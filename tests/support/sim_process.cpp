@@ -88,10 +88,12 @@ CommandResult Reg(const std::vector<std::string>& args)
     return RunCommand(argv);
 }
 
-std::vector<nlohmann::json> SimLog()
+std::vector<nlohmann::json> SimLog(bool showSecrets)
 {
     std::vector<nlohmann::json> entries;
-    std::istringstream in(Sim({"log"}).out);
+    std::istringstream in(
+        Sim(showSecrets ? std::vector<std::string>{"log", "--show-secrets"} : std::vector<std::string>{"log"})
+            .out);
     for (std::string line; std::getline(in, line);)
         entries.push_back(nlohmann::json::parse(line));
     return entries;
@@ -218,6 +220,11 @@ int SimProcess::stop()
     waitpid(m_pid, &status, 0);
     m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string WpaWorldPath()
+{
+    return std::string(K9172_SOURCE_DIR) + "/tests/support/worlds/wpa.json";
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -20,11 +20,14 @@ struct CommandResult
 CommandResult RunCommand(const std::vector<std::string>& argv);
 CommandResult Sim(const std::vector<std::string>& args);
 CommandResult Reg(const std::vector<std::string>& args);
-// Every entry of the running simulator's log, in order.
-std::vector<nlohmann::json> SimLog();
+// Every entry of the running simulator's log, in order; keys and passphrases hidden unless showSecrets.
+std::vector<nlohmann::json> SimLog(bool showSecrets = false);
 // How many exchanges of the named command the simulator has logged.
 int SimLogged(const std::string& name);
 std::string DemoWorldPath();
+// A world of open, WEP, WPA (TKIP), WPA2 ("Lighthouse", passphrase "keepers of the light"), WPA3
+// ("Tidewater", "spring tide 2024") and WPA2/WPA3 ("Quayside", "either tide will do") networks.
+std::string WpaWorldPath();
 // Checks the condition every 50 ms until it holds (true) or timeoutMs has passed (false).
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 6000);
 

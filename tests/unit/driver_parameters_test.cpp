@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -383,6 +384,85 @@ TEST_F(DriverParametersTest, LoadingFallsBackValueByValue)
     EXPECT_EQ(record.PSLevel, 5);
     EXPECT_EQ(record.Power, 5);
     EXPECT_EQ(record.RtsRetry, 4);
+}
+
+// WPA goes to the key and the record only where the profile has encryption on and a mode that exists; it
+// never takes the WEP2 path, and a profile without it writes the key it always wrote.
+TEST_F(DriverParametersTest, WpaModeAndPassphraseByProfile)
+{
+    const struct
+    {
+        const char* what;
+        int security, encryMode;
+        std::optional<int> wpaMode;
+        uint16_t recordMode;
+        const char* wepControl;
+    } rows[] = {
+        {"WPA2", 1, 0, 1, 1, "0"},
+        {"WPA3 with EncryMode on: no WEP2", 1, 1, 2, 2, "0"},
+        {"WPA2/WPA3", 1, 0, 3, 3, "0"},
+        {"encryption off", 0, 0, 1, 0, "0"},
+        {"a number that names no mode: WEP", 1, 0, 7, 0, "1"},
+        {"a negative one", 1, 0, -1, 0, "1"},
+        {"no WPA value: WEP", 1, 0, std::nullopt, 0, "1"},
+        {"no WPA value: WEP2", 1, 1, std::nullopt, 0, "3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string key = AdapterParameterBasePath(0) + kDriverKey;
+        GetHive(RootKey::LocalMachine).deleteTree(key);
+        GetHive(RootKey::LocalMachine).createKey(key);
+        RemoveProfileSection("Home");
+        profile({{"SecurityEnable", row.security},
+                 {"EncryMode", row.encryMode},
+                 {"WepKeyID", 0},
+                 {"KeyFormat", 1}},
+                {{"Key1", "0102030405"}, {"WpaPassphrase", "keepers of the light"}});
+        if (row.wpaMode)
+            WriteProfileInt(ProfileSection("Home"), "WpaMode", *row.wpaMode);
+        AdapterSettings record;
+        ApplyActiveProfile(record);
+        EXPECT_EQ(record.WpaMode, row.recordMode);
+        EXPECT_EQ(Text(stored("WepControl")->data), row.wepControl);
+        EXPECT_EQ(record.WepControl & 2, row.wepControl[0] == '3' ? 2 : 0);
+        EXPECT_EQ(JoinsWithKey(record), row.recordMode != 0 || row.wepControl[0] != '0');
+        if (row.recordMode != 0) {
+            EXPECT_EQ(Text(stored("WpaMode")->data), std::to_string(row.recordMode));
+            EXPECT_EQ(stored("WpaPassphrase")->type, RegType::Binary);
+            EXPECT_EQ(Text(stored("WpaPassphrase")->data), "keepers of the light");
+            EXPECT_EQ(Text(record.WpaPassphrase), "keepers of the light");
+            EXPECT_FALSE(stored("Wep2key")) << "never the WEP2 path";
+            EXPECT_EQ(record.Key1, (KeyBytes{1, 2, 3, 4, 5})) << "the WEP keys stay as they were";
+        } else {
+            EXPECT_FALSE(stored("WpaMode"));
+            EXPECT_FALSE(stored("WpaPassphrase"));
+            EXPECT_TRUE(record.WpaPassphrase.empty());
+        }
+        AdapterSettings loaded;
+        LoadDriverParameters(loaded);
+        EXPECT_EQ(loaded.WpaMode, record.WpaMode);
+        EXPECT_EQ(loaded.WpaPassphrase, record.WpaPassphrase);
+        EXPECT_EQ(loaded.WepControl, record.WepControl);
+    }
+}
+
+// A WEP profile applied after a WPA one leaves no WPA value in the key or the record.
+TEST_F(DriverParametersTest, AProfileWithoutWpaAfterOneWithIt)
+{
+    profile({{"SecurityEnable", 1}, {"WpaMode", 1}}, {{"WpaPassphrase", "keepers of the light"}}, "Light");
+    AdapterSettings record;
+    ApplyActiveProfile(record);
+    ASSERT_TRUE(stored("WpaPassphrase"));
+    profile({{"SecurityEnable", 1}, {"KeyFormat", 1}}, {{"Key1", "1a2b3c4d5e"}}, "Mill");
+    ApplyActiveProfile(record);
+    EXPECT_FALSE(stored("WpaMode"));
+    EXPECT_FALSE(stored("WpaPassphrase"));
+    EXPECT_EQ(record.WpaMode, 0);
+    EXPECT_TRUE(record.WpaPassphrase.empty());
+    EXPECT_EQ(record.WepControl, 1);
+    record.WpaMode = 2;
+    LoadDriverParameters(record);
+    EXPECT_EQ(record.WpaMode, 0) << "the key holds none";
 }
 
 } // namespace

@@ -33,6 +33,23 @@ std::vector<uint8_t> Ssid(const std::string& text)
     return {text.begin(), text.end()};
 }
 
+// The listed access point's properties, for a test to change.
+nm::AccessPoint& Ap(NmSnapshot& s, const std::string& path)
+{
+    for (auto& listed : s.device->accessPoints) {
+        if (listed.path == path)
+            return *listed.properties;
+    }
+    ADD_FAILURE() << "no access point " << path;
+    static nm::AccessPoint none;
+    return none;
+}
+
+void List(NmSnapshot& s, const std::string& path, const nm::AccessPoint& ap)
+{
+    s.device->accessPoints.push_back({path, ap});
+}
+
 NmSnapshot Snapshot()
 {
     NmSnapshot s;
@@ -49,15 +66,14 @@ NmSnapshot Snapshot()
     s.device->mode = nm::kModeInfrastructure;
     s.device->bitrate = 11000;
     s.device->activeAccessPoint = kOpenAp;
-    s.device->accessPoints = {kOpenAp, kWpaAp, kOddAp};
-    s.accessPoints[kOpenAp] = {
-        Ssid("Orchard"), "00:50:18:2A:11:01", 2437, nm::kModeInfrastructure, 0, 0, 0, 70};
-    s.accessPoints[kWpaAp] = {
-        Ssid("Castle"), "00:50:18:2A:11:02", 5180, nm::kModeInfrastructure, nm::kApPrivacy, 0x188, 0x188, 90};
+    List(s, kOpenAp, {Ssid("Orchard"), "00:50:18:2A:11:01", 2437, nm::kModeInfrastructure, 0, 0, 0, 70});
+    List(s, kWpaAp,
+         {Ssid("Castle"), "00:50:18:2A:11:02", 5180, nm::kModeInfrastructure, nm::kApPrivacy, 0x188, 0x188,
+          90});
     // 32 bytes that are not UTF-8, an Ad-Hoc cell.
     std::vector<uint8_t> odd(32, 0xff);
     odd[0] = 0xc3;
-    s.accessPoints[kOddAp] = {odd, "02:50:18:2A:11:03", 2412, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 20};
+    List(s, kOddAp, {odd, "02:50:18:2A:11:03", 2412, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 20});
     return s;
 }
 
@@ -241,18 +257,18 @@ TEST_F(NmMappingTest, SsidBytesAsTheyAreAndNeverLongerThan32)
     snapshot.device->activeAccessPoint = kOddAp;
     ASSERT_TRUE(query(CMD_SSID));
     EXPECT_EQ(block.length(), 32u);
-    EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 32), snapshot.accessPoints[kOddAp].ssid);
+    EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 32), Ap(snapshot, kOddAp).ssid);
 
-    snapshot.accessPoints[kOddAp].ssid.assign(40, 'x');
+    Ap(snapshot, kOddAp).ssid.assign(40, 'x');
     ASSERT_TRUE(query(CMD_SSID));
     EXPECT_EQ(block.length(), 32u);
 }
 
 TEST_F(NmMappingTest, OddOrMissingValuesGiveSaneReplies)
 {
-    snapshot.accessPoints[kOpenAp].frequency = 12345;
-    snapshot.accessPoints[kOpenAp].strength = 1000;
-    snapshot.accessPoints[kOpenAp].hwAddress = "not an address";
+    Ap(snapshot, kOpenAp).frequency = 12345;
+    Ap(snapshot, kOpenAp).strength = 1000;
+    Ap(snapshot, kOpenAp).hwAddress = "not an address";
     ASSERT_TRUE(query(CMD_CHANNEL));
     EXPECT_EQ(block.u16(0), 0);
     ASSERT_TRUE(query(CMD_LINK_QUALITY));
@@ -284,8 +300,8 @@ TEST_F(NmMappingTest, ScanResultsAsRecordsStrongestFirst)
     EXPECT_EQ(block.u32(0), 3u);
     const auto networks = SurveyNetworks(block);
     ASSERT_EQ(networks.size(), 3u);
-    EXPECT_EQ(networks[0],
-              (SurveyNetwork{"Castle", "AP", "36", "WPA-PSK(TKIP)", "90%", "00:50:18:2A:11:02"}));
+    // WPA and WPA2 with PSK: the list says WPA2, which a profile joins with.
+    EXPECT_EQ(networks[0], (SurveyNetwork{"Castle", "AP", "36", "WPA2-PSK", "90%", "00:50:18:2A:11:02"}));
     EXPECT_EQ(networks[1].ssid, "Orchard");
     EXPECT_EQ(networks[1].security, "None");
     EXPECT_EQ(networks[2].kind, "IBSS");
@@ -296,9 +312,7 @@ TEST_F(NmMappingTest, ScanResultsAsRecordsStrongestFirst)
     // More networks than a reply holds: the count says how many, the records stop at the block's end.
     for (int i = 0; i < 30; ++i) {
         const std::string path = "/ap/" + std::to_string(i);
-        snapshot.device->accessPoints.push_back(path);
-        snapshot.accessPoints[path] = {
-            Ssid("n" + std::to_string(i)), "00:00:00:00:00:01", 2412, 2, 0, 0, 0, 1};
+        List(snapshot, path, {Ssid("n" + std::to_string(i)), "00:00:00:00:00:01", 2412, 2, 0, 0, 0, 1});
     }
     ASSERT_TRUE(query(CMD_SCAN_RESULTS));
     EXPECT_EQ(block.u32(0), 33u);
@@ -711,16 +725,14 @@ TEST(NmApplyPlan, TheAccessPointFitsTheProfileOrThereIsNone)
     const std::string open = "/ap/open", wep = "/ap/wep", wpa = "/ap/wpa", cell = "/ap/cell",
                       wepCell = "/ap/wepcell";
     NmSnapshot snapshot = Snapshot();
-    snapshot.device->accessPoints = {open, wep, wpa, cell, wepCell};
+    snapshot.device->accessPoints.clear();
     const auto mill = Ssid("Mill");
-    snapshot.accessPoints[open] = {mill, "00:00:00:00:00:01", 2412, nm::kModeInfrastructure, 0, 0, 0, 90};
-    snapshot.accessPoints[wep] = {
-        mill, "00:00:00:00:00:02", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0, 40};
-    snapshot.accessPoints[wpa] = {
-        mill, "00:00:00:00:00:03", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0x188, 95};
-    snapshot.accessPoints[cell] = {mill, "02:00:00:00:00:04", 2437, nm::kModeAdhoc, 0, 0, 0, 99};
-    snapshot.accessPoints[wepCell] = {mill, "02:00:00:00:00:05", 2437, nm::kModeAdhoc, nm::kApPrivacy, 0, 0,
-                                      10};
+    List(snapshot, open, {mill, "00:00:00:00:00:01", 2412, nm::kModeInfrastructure, 0, 0, 0, 90});
+    List(snapshot, wep, {mill, "00:00:00:00:00:02", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0, 40});
+    List(snapshot, wpa,
+         {mill, "00:00:00:00:00:03", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0x188, 95});
+    List(snapshot, cell, {mill, "02:00:00:00:00:04", 2437, nm::kModeAdhoc, 0, 0, 0, 99});
+    List(snapshot, wepCell, {mill, "02:00:00:00:00:05", 2437, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 10});
     const struct
     {
         const char* name;
@@ -738,7 +750,9 @@ TEST(NmApplyPlan, TheAccessPointFitsTheProfileOrThereIsNone)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(nm::PlanApply(row.download, snapshot, "ann", 1).accessPoint, row.accessPoint);
     }
-    snapshot.device->accessPoints = {open, wpa};
+    std::erase_if(snapshot.device->accessPoints, [&](const nm::ListedAccessPoint& listed) {
+        return listed.path != open && listed.path != wpa;
+    });
     EXPECT_EQ(nm::PlanApply(WithKey(Download("Mill"), 0, 5), snapshot, "ann", 1).accessPoint, "/")
         << "none fits: NetworkManager chooses";
     const auto openProfile = nm::PlanApply(Download("Mill"), snapshot, "ann", 1);
@@ -797,6 +811,178 @@ TEST(NmConnectionUpdate, OnlyTheOwnKeysChange)
     EXPECT_EQ(toAdHoc.set.at("ipv4").at("method").text, "link-local");
     EXPECT_EQ(toAdHoc.set.at("ipv6").at("method").text, "link-local");
     EXPECT_EQ(toAdHoc.set.at("802-11-wireless").at("channel").number, 3u);
+}
+
+driverside::DriverParameters Wpa(const std::string& ssid, WpaMode mode, const std::string& passphrase)
+{
+    auto p = Download(ssid);
+    p.wpaMode = static_cast<uint16_t>(mode);
+    p.wpaPassphrase.assign(passphrase.begin(), passphrase.end());
+    return p;
+}
+
+// NM80211ApSecurityFlags: pair and group CCMP (0x8, 0x80) with PSK (0x100), 802.1X (0x200) or SAE (0x400).
+constexpr uint32_t kRsnPskCcmp = 0x188;
+constexpr uint32_t kRsnSaeCcmp = 0x488;
+constexpr uint32_t kRsnBothCcmp = 0x588;
+
+// The key management NetworkManager gets for each WPA mode, and the passphrase or key as the secret psk.
+TEST(NmConnectionSettings, WpaSecurityByMode)
+{
+    const std::string hex64(64, 'c');
+    const struct
+    {
+        WpaMode mode;
+        std::string passphrase;
+        const char* keyMgmt;
+    } rows[] = {
+        {WpaMode::Wpa2Personal, "keepers of the light", "wpa-psk"},
+        {WpaMode::Wpa3Personal, "spring tide 2024", "sae"},
+        {WpaMode::Wpa2Wpa3Personal, "either tide will do", "wpa-psk"},
+        {WpaMode::Wpa2Personal, hex64, "wpa-psk"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keyMgmt + std::string(" ") + row.passphrase);
+        const auto p = Wpa("Lighthouse", row.mode, row.passphrase);
+        EXPECT_TRUE(nm::CarriesKey(p));
+        EXPECT_EQ(nm::UnusableReason(p, 1), "");
+        const auto settings = nm::MakeConnectionSettings(p, "ann");
+        const auto& security = settings.at("802-11-wireless-security");
+        EXPECT_EQ(security.size(), 2u);
+        EXPECT_EQ(security.at("key-mgmt").text, row.keyMgmt);
+        EXPECT_EQ(security.at("psk").text, row.passphrase);
+        EXPECT_TRUE(security.at("psk").secret);
+        const std::string shown = nm::DescribeSettings(settings).dump();
+        EXPECT_EQ(shown.find(row.passphrase), std::string::npos) << shown;
+        EXPECT_NE(shown.find("<hidden>"), std::string::npos);
+    }
+    auto unknown = Wpa("Lighthouse", static_cast<WpaMode>(8), "keepers of the light");
+    EXPECT_FALSE(nm::CarriesKey(unknown)) << "a mode that does not exist is no WPA";
+    EXPECT_FALSE(nm::MakeConnectionSettings(unknown, "ann").count("802-11-wireless-security"));
+}
+
+TEST(NmApplyPlan, WpaProfiles)
+{
+    const std::string wpa2 = "/ap/wpa2", wpa3 = "/ap/wpa3", both = "/ap/both", tkip = "/ap/tkip";
+    NmSnapshot snapshot = Snapshot();
+    const auto infra = nm::kModeInfrastructure;
+    List(snapshot, wpa2, {Ssid("Light"), "00:00:00:00:00:02", 2412, infra, 1, 0, kRsnPskCcmp, 50});
+    List(snapshot, wpa3, {Ssid("Tide"), "00:00:00:00:00:03", 2412, infra, 1, 0, kRsnSaeCcmp, 50});
+    List(snapshot, both, {Ssid("Quay"), "00:00:00:00:00:04", 2412, infra, 1, 0, kRsnBothCcmp, 50});
+    List(snapshot, tkip, {Ssid("Old"), "00:00:00:00:00:05", 2412, infra, 1, 0x188, 0, 50});
+    // The desktop saved the WPA2 network itself: a WPA profile makes its own connection all the same, and an
+    // open profile still activates the saved one.
+    snapshot.savedConnections["/s/1"] = {"Light", "u1", Ssid("Light"), "wpa-psk", {}};
+    const std::string good = "keepers of the light";
+    auto adhoc = Wpa("Light", WpaMode::Wpa2Personal, good);
+    adhoc.networkType = 0;
+    adhoc.channel = 6;
+    const struct
+    {
+        const char* name;
+        driverside::DriverParameters download;
+        nm::ApplyKind kind;
+        std::string accessPoint;
+        uint16_t refusedState;
+    } rows[] = {
+        {"WPA2 for a WPA2 network", Wpa("Light", WpaMode::Wpa2Personal, good), nm::ApplyKind::Create, wpa2,
+         0},
+        {"WPA3 for a WPA3 network", Wpa("Tide", WpaMode::Wpa3Personal, good), nm::ApplyKind::Create, wpa3, 0},
+        {"WPA2 for a WPA3-only network", Wpa("Tide", WpaMode::Wpa2Personal, good), nm::ApplyKind::Refuse, "/",
+         nm::kRefusedJoinState},
+        {"WPA3 for a WPA2-only network", Wpa("Light", WpaMode::Wpa3Personal, good), nm::ApplyKind::Refuse,
+         "/", nm::kRefusedJoinState},
+        {"WPA2 for a transition network", Wpa("Quay", WpaMode::Wpa2Personal, good), nm::ApplyKind::Create,
+         both, 0},
+        {"WPA3 for a transition network", Wpa("Quay", WpaMode::Wpa3Personal, good), nm::ApplyKind::Create,
+         both, 0},
+        {"WPA2/WPA3 for a WPA3-only network", Wpa("Tide", WpaMode::Wpa2Wpa3Personal, good),
+         nm::ApplyKind::Create, wpa3, 0},
+        {"WPA2 for WPA with TKIP only", Wpa("Old", WpaMode::Wpa2Personal, good), nm::ApplyKind::Refuse, "/",
+         nm::kRefusedJoinState},
+        {"a network not in sight: NetworkManager looks", Wpa("Far", WpaMode::Wpa2Personal, good),
+         nm::ApplyKind::Create, "/", 0},
+        {"a passphrase of seven", Wpa("Light", WpaMode::Wpa2Personal, "1234567"), nm::ApplyKind::Refuse, "/",
+         nm::kJoinRefusedState},
+        {"a passphrase with a control character", Wpa("Light", WpaMode::Wpa2Personal, "tab\there1"),
+         nm::ApplyKind::Refuse, "/", nm::kJoinRefusedState},
+        {"WPA in Ad-Hoc mode", adhoc, nm::ApplyKind::Refuse, "/", nm::kJoinRefusedState},
+        {"an open profile: the saved WPA connection", Download("Light"), nm::ApplyKind::ActivateSaved, wpa2,
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto plan = nm::PlanApply(row.download, snapshot, "ann", 1);
+        EXPECT_EQ(plan.kind, row.kind);
+        EXPECT_EQ(plan.accessPoint, row.accessPoint);
+        EXPECT_EQ(plan.refusedState, row.refusedState);
+        if (row.kind == nm::ApplyKind::Refuse) {
+            EXPECT_TRUE(plan.settings.empty());
+            EXPECT_FALSE(plan.reason.empty());
+            EXPECT_EQ(plan.reason.find(good), std::string::npos);
+        }
+    }
+}
+
+// The access point's kind from its WpaFlags and RsnFlags, into the record's byte 120 and the list's text.
+TEST(NmValueMapping, ScanEntryCarriesTheKeyManagement)
+{
+    const struct
+    {
+        uint32_t flags, wpaFlags, rsnFlags;
+        uint8_t rsn;
+        const char* security;
+    } rows[] = {
+        {0, 0, 0, 0, "None"},
+        {nm::kApPrivacy, 0, 0, 0, "WEP"},
+        {nm::kApPrivacy, 0x188, 0, 0, "WPA-PSK(TKIP)"},
+        {nm::kApPrivacy, 0, kRsnPskCcmp, kRsnPsk, "WPA2-PSK"},
+        {nm::kApPrivacy, 0x188, kRsnPskCcmp, kRsnPsk, "WPA2-PSK"},
+        {nm::kApPrivacy, 0, kRsnSaeCcmp, kRsnSae, "WPA3-SAE"},
+        {nm::kApPrivacy, 0, kRsnBothCcmp, kRsnPsk | kRsnSae, "WPA2/WPA3"},
+        {0, 0, kRsnBothCcmp, kRsnPsk | kRsnSae,
+         "WPA2/WPA3"},                                  // WPA without the privacy flag: privacy all the same
+        {nm::kApPrivacy, 0, 0x288, 0, "WPA-PSK(TKIP)"}, // 802.1X: enterprise, not told apart
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.security);
+        const AccessPoint ap{Ssid("N"), "00:00:00:00:00:01", 2412,         nm::kModeInfrastructure,
+                             row.flags, row.wpaFlags,        row.rsnFlags, 50};
+        const auto entry = nm::ScanEntry(ap);
+        EXPECT_EQ(entry[kScanEntryRsnOffset], row.rsn);
+        EXPECT_EQ(DecodeScanEntry(entry.data()).security, row.security);
+    }
+}
+
+// The WPA commands are kept until the next CMD_APPLY takes them and forgotten after it; the passphrase shows
+// in no output; a failed activation for want of secrets is the key error, as for WEP.
+TEST_F(NmMappingTest, WpaCommandsLastOneApplyAndTheirFailureIsTheKeyError)
+{
+    ASSERT_TRUE(setU16(CMD_WPA_MODE, 3));
+    ASSERT_TRUE(setBytes(CMD_WPA_PASSPHRASE, "keepers of the light"));
+    EXPECT_FALSE(setBytes(CMD_WPA_PASSPHRASE, std::string(65, 'a'))) << "longer than a key";
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    EXPECT_EQ(side.applied.wpaMode, 3);
+    EXPECT_EQ(std::string(side.applied.wpaPassphrase.begin(), side.applied.wpaPassphrase.end()),
+              "keepers of the light");
+    EXPECT_EQ(side.collected.wpaMode, 0);
+    EXPECT_TRUE(side.collected.wpaPassphrase.empty());
+    const std::string shown = nm::DescribeDriverSide(side).dump();
+    EXPECT_EQ(shown.find("keepers"), std::string::npos) << shown;
+    EXPECT_EQ(nm::DescribeDriverSide(side)["applied"]["wpa_passphrase"], "<hidden>");
+    EXPECT_EQ(nm::DescribeDriverSide(side)["applied"]["wpa_mode"], 3);
+
+    side.activatedWithWep = nm::CarriesKey(side.applied);
+    nm::NoteDeviceState(side, nm::kDeviceFailed, nm::kReasonSupplicantDisconnect);
+    ASSERT_TRUE(query(CMD_WEP_KEY_ERROR));
+    EXPECT_EQ(block.data()[0], 1) << "the handshake failed: the key error";
+    ASSERT_TRUE(query(CMD_CONNECTION_STATE));
+    EXPECT_EQ(block.u16(0), 15);
+
+    ASSERT_TRUE(setU16(CMD_APPLY, 0));
+    EXPECT_EQ(side.applied.wpaMode, 0) << "an apply without the WPA commands is one without WPA";
+    EXPECT_TRUE(side.applied.wpaPassphrase.empty());
+    EXPECT_FALSE(nm::CarriesKey(side.applied));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "profiles/channel_regions.h"
 #include "profiles/key_rules.h"
 #include "profiles/profile_names.h"
+#include "profiles/wpa_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,63 @@ TEST(ProfileNames, RefusedNames)
     };
     for (const auto& row : rows)
         EXPECT_EQ(profiles::CheckProfileName(row.name), row.fault) << row.name;
+}
+
+TEST(WpaRules, PassphraseLimits)
+{
+    const std::string hex64 = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
+    const struct
+    {
+        std::string text;
+        bool valid;
+        bool psk;
+    } rows[] = {
+        {"", false, false},
+        {"1234567", false, false},  // seven: too short
+        {"12345678", true, false},  // eight
+        {"pass word", true, false}, // a space is printable
+        {"~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./", true, false},
+        {std::string(63, 'a'), true, false},  // sixty-three characters
+        {std::string(64, 'a'), true, true},   // sixty-four hexadecimal digits: the key itself
+        {std::string(64, 'g'), false, false}, // sixty-four that are not hexadecimal
+        {hex64, true, true},
+        {hex64.substr(0, 63) + "x", false, false},
+        {std::string(65, 'a'), false, false},
+        {"tab\there1", false, false},          // a control character
+        {"caf\xc3\xa9 au lait", false, false}, // not ASCII
+        {std::string("nul\0byte", 8), false, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(profiles::PassphraseValid(row.text), row.valid) << row.text;
+        EXPECT_EQ(profiles::PassphraseIsPsk(row.text), row.psk) << row.text;
+    }
+    EXPECT_EQ(profiles::PassphraseFaultMessage(),
+              "Please input 8 to 63 ASCII characters or 64 hexadecimal digits.");
+}
+
+TEST(WpaRules, ModesNamesAndSurveyTexts)
+{
+    using profiles::WpaMode;
+    const std::pair<int, WpaMode> numbers[] = {{0, WpaMode::None},         {1, WpaMode::Wpa2Personal},
+                                               {2, WpaMode::Wpa3Personal}, {3, WpaMode::Wpa2Wpa3Personal},
+                                               {4, WpaMode::None},         {-1, WpaMode::None}};
+    for (const auto& [number, mode] : numbers)
+        EXPECT_EQ(profiles::WpaModeFromNumber(number), mode) << number;
+    EXPECT_STREQ(profiles::WpaModeName(WpaMode::Wpa2Personal), "WPA2-Personal");
+    EXPECT_STREQ(profiles::WpaModeName(WpaMode::Wpa3Personal), "WPA3-Personal");
+    EXPECT_STREQ(profiles::WpaModeName(WpaMode::Wpa2Wpa3Personal), "WPA2/WPA3-Personal");
+    EXPECT_STREQ(profiles::WpaModeName(WpaMode::None), "WEP");
+    const std::pair<const char*, std::optional<WpaMode>> texts[] = {
+        {"None", std::nullopt},
+        {"WEP", std::nullopt},
+        {"WPA-PSK(TKIP)", std::nullopt},
+        {"WPA2-PSK", WpaMode::Wpa2Personal},
+        {"WPA3-SAE", WpaMode::Wpa3Personal},
+        {"WPA2/WPA3", WpaMode::Wpa2Wpa3Personal},
+        {"wpa2-psk", std::nullopt},
+    };
+    for (const auto& [text, mode] : texts)
+        EXPECT_EQ(profiles::WpaModeForSurveySecurity(text), mode) << text;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The table of profile values: what a reader gets from an empty section, and what a seed writes.
 
+#include "driver/driver_commands.h"
 #include "profiles/profile_store.h"
 #include "profiles/profile_values.h"
 #include "tests/support/temp_runtime.h"
@@ -75,13 +76,56 @@ TEST_F(ProfileValuesTest, RenameCarriesEveryValueButTheMarkAndTheAccessPoint)
 {
     int renamed = 0;
     for (const auto& row : profiles::ProfileValues()) {
-        if (row.renamed)
+        if (row.renamed && !row.addition) {
             ++renamed;
-        else
+        } else if (!row.renamed) {
             EXPECT_TRUE(std::string(row.name) == "valid" || std::string(row.name) == "BSSID") << row.name;
+        }
     }
     EXPECT_EQ(renamed, 32);
     EXPECT_EQ(profiles::ProfileValueRow("ConRate").renameInt, 0);
+}
+
+// The WPA values are additions: a profile without them is renamed, seeded and read as it always was, and one
+// with them keeps them through Rename and loses them, passphrase and all, with its section.
+TEST_F(ProfileValuesTest, WpaValuesOnlyWhereTheyAreWritten)
+{
+    const std::string old = profiles::ProfileSection("Old");
+    profiles::WriteProfileInt(old, "valid", 1);
+    profiles::WriteProfileInt(old, "SecurityEnable", 1);
+    profiles::WriteProfileString(old, "Key1", "1a2b3c4d5e");
+    EXPECT_EQ(profiles::ReadProfileChoice(old, "WpaMode"), 0);
+    EXPECT_EQ(profiles::ReadProfileText(old, "WpaPassphrase"), "");
+    profiles::RenameProfileSection("Old", "Older");
+    const std::string older = profiles::ProfileSection("Older");
+    EXPECT_FALSE(profiles::HasProfileValue(older, "WpaMode")) << "Rename writes no value the profile lacked";
+    EXPECT_FALSE(profiles::HasProfileValue(older, "WpaPassphrase"));
+    EXPECT_EQ(profiles::GetProfileString(older, "Key1", ""), "1a2b3c4d5e");
+
+    const char* const names[] = {"SSID", "WpaMode", "WpaPassphrase"};
+    profiles::SeedProfileValues(profiles::ProfileSection("Seeded"), names);
+    EXPECT_FALSE(profiles::HasProfileValue(profiles::ProfileSection("Seeded"), "WpaMode"));
+    EXPECT_FALSE(profiles::HasProfileValue(profiles::ProfileSection("Seeded"), "WpaPassphrase"));
+
+    const std::string light = profiles::ProfileSection("Light");
+    profiles::WriteProfileInt(light, "valid", 1);
+    profiles::WriteWpaValues(light, 3, "keepers of the light");
+    EXPECT_EQ(profiles::GetProfileInt(light, "WpaMode", -1), 3);
+    profiles::RenameProfileSection("Light", "Lamp");
+    const std::string lamp = profiles::ProfileSection("Lamp");
+    EXPECT_EQ(profiles::GetProfileInt(lamp, "WpaMode", -1), 3);
+    EXPECT_EQ(profiles::GetProfileString(lamp, "WpaPassphrase", ""), "keepers of the light");
+    EXPECT_FALSE(profiles::HasProfileValue(light, "WpaPassphrase")) << "gone with the old name";
+    EXPECT_EQ(profiles::ReadProfileChoice(lamp, "WpaMode"), 3);
+    profiles::WriteProfileInt(lamp, "WpaMode", 9);
+    EXPECT_EQ(profiles::ReadProfileChoice(lamp, "WpaMode"), 0) << "no such mode";
+
+    profiles::WriteWpaValues(lamp, 0, "");
+    EXPECT_FALSE(profiles::HasProfileValue(lamp, "WpaMode"));
+    EXPECT_FALSE(profiles::HasProfileValue(lamp, "WpaPassphrase"));
+    profiles::WriteWpaValues(lamp, 1, "keepers of the light");
+    ASSERT_TRUE(profiles::RemoveProfileSection("Lamp"));
+    EXPECT_FALSE(profiles::HasProfileValue(lamp, "WpaPassphrase")) << "Delete takes the passphrase";
 }
 
 } // namespace

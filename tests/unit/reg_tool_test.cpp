@@ -267,4 +267,33 @@ TEST_F(RegToolTest, WepKeysStayOutOfOutputAndMessages)
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A WPA passphrase is a secret as the WEP keys are, in a profile and in the adapter parameter key.
+TEST_F(RegToolTest, WpaPassphrasesStayOutOfOutput)
+{
+    const std::string passphrase = "keepers of the light";
+    const std::string profile = "HKCU\\software\\Orvex Wireless\\k9172ui\\Profile\\Light";
+    const std::string adapter = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972}\\0000";
+    ASSERT_EQ(reg({"add", profile, "/v", "WpaPassphrase", "/d", passphrase}), 0) << err;
+    ASSERT_EQ(reg({"add", profile, "/v", "WpaMode", "/t", "REG_DWORD", "/d", "1"}), 0) << err;
+    ASSERT_EQ(reg({"add", adapter, "/v", "wpapassphrase", "/t", "REG_BINARY", "/d", "6b656570657273"}), 0)
+        << err;
+    for (const auto& args : std::vector<std::vector<std::string>>{{"query", profile},
+                                                                  {"query", profile, "/v", "WPAPASSPHRASE"},
+                                                                  {"query", adapter},
+                                                                  {"dump", "HKCU"},
+                                                                  {"dump", "HKLM"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        EXPECT_EQ(reg(args), 0) << err;
+        EXPECT_EQ(out.find("keepers"), std::string::npos) << out;
+        EXPECT_EQ(out.find("6b656570657273"), std::string::npos) << out;
+        EXPECT_EQ(out.find("6B656570657273"), std::string::npos) << out;
+        EXPECT_NE(out.find("hidden"), std::string::npos) << out;
+    }
+    ASSERT_EQ(reg({"query", profile}), 0);
+    EXPECT_NE(out.find("(hidden: a WPA passphrase; --show-secrets shows it)"), std::string::npos) << out;
+    EXPECT_NE(out.find("WpaMode    REG_DWORD    0x1"), std::string::npos) << "the mode is no secret: " << out;
+    ASSERT_EQ(reg({"query", profile, "--show-secrets"}), 0);
+    EXPECT_NE(out.find(passphrase), std::string::npos) << out;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "driver/command_block.h"
 #include "driver/driver_commands.h"
+#include "driver/survey_network.h"
 #include "sim/sim_adapter.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,32 @@ protected:
         w.networks = {Network(1, "Open", false, 6, 60), Network(2, "Secret", false, 1, 70, "KEY12"),
                       Network(3, "Guarded", false, 11, 80, nullptr, true), Network(4, "Party", true, 3, 20)};
         return w;
+    }
+
+    // The world with WPA2, WPA3 and transition networks beside the others.
+    static sim::World wpaWorld()
+    {
+        sim::World w = world();
+        auto rsnNetwork = [](uint8_t last, const char* ssid, int signal, uint8_t rsn,
+                             const char* passphrase) {
+            SimNetwork network = Network(last, ssid, false, 4, signal);
+            network.privacy = true;
+            network.rsn = rsn;
+            network.passphrase = passphrase;
+            return network;
+        };
+        w.networks.push_back(rsnNetwork(5, "Home2", 50, kRsnPsk, "correct horse"));
+        w.networks.push_back(rsnNetwork(6, "Home3", 40, kRsnSae, "battery staple"));
+        w.networks.push_back(rsnNetwork(7, "Both", 30, kRsnPsk | kRsnSae, "either way in"));
+        return w;
+    }
+
+    // A download with the WPA commands before the rest.
+    std::vector<uint16_t> joinWpa(const std::string& ssid, WpaMode mode, const std::string& passphrase)
+    {
+        EXPECT_TRUE(setU16(CMD_WPA_MODE, static_cast<uint16_t>(mode)));
+        EXPECT_TRUE(setBytes(CMD_WPA_PASSPHRASE, passphrase));
+        return join(ssid, 1);
     }
 
     bool query(uint32_t code, uint32_t length = 0)
@@ -193,6 +220,71 @@ TEST_F(SimAdapterTest, JoinOutcomes)
     }
 }
 
+TEST_F(SimAdapterTest, WpaJoinOutcomes)
+{
+    adapter = SimAdapter(wpaWorld());
+    using Mode = WpaMode;
+    const std::vector<uint16_t> handshake = {0, 1, 4, 7, 15};
+    const std::vector<uint16_t> refused = {0, 1, 5};
+    const struct
+    {
+        const char* what;
+        std::string ssid;
+        Mode mode;
+        std::string passphrase;
+        std::vector<uint16_t> states;
+        uint8_t bssidLast;
+        bool keyError;
+    } rows[] = {
+        {"WPA2, the right passphrase", "Home2", Mode::Wpa2Personal, "correct horse", handshake, 5, false},
+        {"WPA2, a wrong passphrase: the key error", "Home2", Mode::Wpa2Personal, "correct horsf", handshake,
+         5, true},
+        {"WPA3, the right passphrase", "Home3", Mode::Wpa3Personal, "battery staple", handshake, 6, false},
+        {"WPA3, a wrong one", "Home3", Mode::Wpa3Personal, "battery stable", handshake, 6, true},
+        {"a WPA3-only network refuses a WPA2 profile", "Home3", Mode::Wpa2Personal, "battery staple", refused,
+         0, false},
+        {"a WPA2-only network refuses a WPA3 profile", "Home2", Mode::Wpa3Personal, "correct horse", refused,
+         0, false},
+        {"a transition network takes WPA2", "Both", Mode::Wpa2Personal, "either way in", handshake, 7, false},
+        {"and WPA3", "Both", Mode::Wpa3Personal, "either way in", handshake, 7, false},
+        {"WPA2/WPA3 joins WPA2 only", "Home2", Mode::Wpa2Wpa3Personal, "correct horse", handshake, 5, false},
+        {"WPA2/WPA3 joins WPA3 only", "Home3", Mode::Wpa2Wpa3Personal, "battery staple", handshake, 6, false},
+        {"ANY reaches the network whose passphrase fits", "ANY", Mode::Wpa2Personal, "correct horse",
+         handshake, 5, false},
+        {"WPA with TKIP only is refused", "Guarded", Mode::Wpa2Personal, "correct horse", refused, 0, false},
+        {"a WPA profile does not join a WEP network", "Secret", Mode::Wpa2Personal, "KEY12", refused, 0,
+         false},
+        {"nor an open one", "Open", Mode::Wpa2Personal, "correct horse", refused, 0, false},
+        {"an unknown mode is no WPA", "Open", static_cast<Mode>(9), "correct horse",
+         (std::vector<uint16_t>{0, 1, 4, 15}), 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(joinWpa(row.ssid, row.mode, row.passphrase), row.states);
+        if (row.states.back() == 15) {
+            EXPECT_EQ(static_cast<uint8_t>(bssid()[5]), row.bssidLast);
+        }
+        query(CMD_WEP_KEY_ERROR);
+        EXPECT_EQ(block.data()[0] != 0, row.keyError);
+    }
+}
+
+// An apply without the WPA commands is an apply without WPA: the profile after a WPA one joins as it says.
+TEST_F(SimAdapterTest, AnApplyWithoutWpaForgetsIt)
+{
+    adapter = SimAdapter(wpaWorld());
+    ASSERT_EQ(joinWpa("Home2", WpaMode::Wpa2Personal, "correct horse").back(), 15);
+    EXPECT_EQ(join("Secret", 1, "KEY12", 1).back(), 15);
+    query(CMD_WEP_KEY_ERROR);
+    EXPECT_EQ(block.data()[0], 0) << "WEP, with its key";
+    EXPECT_EQ(join("Home2", 1), (std::vector<uint16_t>{0, 1, 5})) << "an open profile for a WPA2 network";
+    EXPECT_EQ(join("Open", 1).back(), 15);
+    // A WPA profile starts no Ad-Hoc cell of its own: it would be an open one.
+    EXPECT_TRUE(setU16(CMD_WPA_MODE, 1));
+    EXPECT_TRUE(setBytes(CMD_WPA_PASSPHRASE, "correct horse"));
+    EXPECT_EQ(join("MyCell", 0), (std::vector<uint16_t>{0}));
+}
+
 TEST_F(SimAdapterTest, AdHocWithNoCellStartsOne)
 {
     EXPECT_EQ(join("MyCell", 0), (std::vector<uint16_t>{0, 12, 15}));
@@ -270,6 +362,21 @@ TEST_F(SimAdapterTest, SurveyRepliesWithScanEntries)
     EXPECT_NE(platform::GetU16(entry(3) + 40), 1) << "an IBSS";
     EXPECT_EQ(entry(0)[0], 0x00);
     EXPECT_EQ(entry(0)[5], 1);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(entry(i)[kScanEntryRsnOffset], 0) << "no RSN byte for the networks without it";
+}
+
+TEST_F(SimAdapterTest, SurveyEntriesCarryTheKeyManagement)
+{
+    adapter = SimAdapter(wpaWorld());
+    block.setCode(CMD_SCAN);
+    ASSERT_TRUE(adapter.exchange(IOCTL_SET, block.bytes.data(), now));
+    now += 1s;
+    ASSERT_TRUE(query(CMD_SCAN_RESULTS));
+    ASSERT_EQ(block.u32(0), 7u);
+    const char* texts[] = {"None", "WEP", "WPA-PSK(TKIP)", "None", "WPA2-PSK", "WPA3-SAE", "WPA2/WPA3"};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(DecodeScanEntry(block.data() + 4 + 200 * i).security, texts[i]) << i;
 }
 
 TEST_F(SimAdapterTest, SurvivesAnyBlock)

@@ -3,6 +3,7 @@
 #include "driver/command_block.h"
 #include "driver/driver_commands.h"
 #include "driverside/control_channel.h"
+#include "platform/byte_order.h"
 #include "platform/device_channel.h"
 #include "platform/device_enum.h"
 #include "platform/registry.h"
@@ -74,6 +75,52 @@ TEST_F(SimDaemonTest, ServesOneHandleAtATimeAndLogsEveryExchange)
     EXPECT_EQ(lines[3]["name"], "unknown");
     EXPECT_EQ(lines[3]["ok"], false);
     EXPECT_EQ(lines[4]["event"], "close");
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+// Keys and passphrases never show in the log or the status; `log --show-secrets` shows what was received.
+TEST_F(SimDaemonTest, KeysAndPassphrasesAreLoggedHidden)
+{
+    SimProcess sim({"--world", testing_support::WpaWorldPath()});
+    ASSERT_TRUE(sim.ready());
+    const platform::DeviceHandle handle = platform::OpenDevice(platform::kDevicePath);
+    ASSERT_NE(handle, platform::kInvalidDevice);
+    DriverCommandBlock block;
+    auto setBytes = [&](uint32_t code, const std::string& bytes) {
+        block.setCode(code);
+        block.setLength(static_cast<uint32_t>(bytes.size() + 1));
+        std::memcpy(block.data(), bytes.c_str(), bytes.size() + 1);
+        return platform::DeviceControl(handle, IOCTL_SET, block.bytes.data());
+    };
+    const std::string passphrase = "keepers of the light";
+    ASSERT_TRUE(setBytes(CMD_SSID, "Lighthouse"));
+    ASSERT_TRUE(setBytes(CMD_WEP_KEY1, "Q7wX2"));
+    block.setCode(CMD_WPA_MODE);
+    block.setLength(2);
+    block.setU16(0, static_cast<uint16_t>(WpaMode::Wpa2Personal));
+    ASSERT_TRUE(platform::DeviceControl(handle, IOCTL_SET, block.bytes.data()));
+    ASSERT_TRUE(setBytes(CMD_WPA_PASSPHRASE, passphrase));
+    block.setCode(CMD_APPLY);
+    ASSERT_TRUE(platform::DeviceControl(handle, IOCTL_SET, block.bytes.data()));
+    platform::CloseDevice(handle);
+    ASSERT_TRUE(testing_support::WaitUntil([] { return Status()["connection_state"] == 15; }));
+    EXPECT_EQ(Status()["ssid"], "Lighthouse");
+    EXPECT_EQ(Status()["wep_key_error"], false) << "the passphrase fits";
+
+    const std::string keyHex = "5137775832";
+    const std::string passphraseHex =
+        platform::ToHex(reinterpret_cast<const uint8_t*>(passphrase.data()), passphrase.size());
+    for (const std::string& shown : {Sim({"log"}).out, Sim({"status"}).out}) {
+        for (const std::string& secret : {keyHex, passphraseHex, std::string("Q7wX2"), passphrase})
+            EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+    }
+    int hidden = 0;
+    for (const json& entry : testing_support::SimLog())
+        hidden += entry.value("data", "") == "<hidden>" ? 1 : 0;
+    EXPECT_EQ(hidden, 3) << "the key, the passphrase, and CMD_APPLY in the block the passphrase left";
+    const std::string revealed = Sim({"log", "--show-secrets"}).out;
+    EXPECT_NE(revealed.find(keyHex + "00"), std::string::npos) << revealed;
+    EXPECT_NE(revealed.find(passphraseHex + "00"), std::string::npos) << revealed;
     EXPECT_EQ(sim.stop(), 0);
 }
 

@@ -60,4 +60,36 @@ TEST(SurveyNetworkTest, SixValuesFromAScanEntry)
     EXPECT_EQ(driver::BssidWithoutColons("00:0A:1B:2C:3D:4E"), "000A1B2C3D4E");
 }
 
+// Byte 120 tells WPA2 from WPA3; a record without it (every driver that does not fill it) reads as before.
+TEST(SurveyNetworkTest, SecurityFromTheRsnByte)
+{
+    const struct
+    {
+        uint8_t privacy;
+        bool wpa;
+        uint8_t rsn;
+        const char* security;
+    } rows[] = {
+        {0x10, false, 0x00, "WEP"},
+        {0x10, true, 0x00, "WPA-PSK(TKIP)"},
+        {0x10, false, driver::kRsnPsk, "WPA2-PSK"},
+        {0x10, true, driver::kRsnPsk, "WPA2-PSK"}, // WPA and WPA2 offered: the profile uses WPA2
+        {0x10, false, driver::kRsnSae, "WPA3-SAE"},
+        {0x10, false, driver::kRsnPsk | driver::kRsnSae, "WPA2/WPA3"},
+        {0x10, false, 0xfc, "WEP"},             // bits that mean nothing yet
+        {0x10, true, 0xfd, "WPA2-PSK"},         // the same, beside PSK
+        {0x00, false, driver::kRsnPsk, "None"}, // no privacy: open, whatever the byte says
+        {0x00, true, driver::kRsnSae, "None"},
+    };
+    for (const auto& row : rows) {
+        std::array<uint8_t, driver::kScanEntrySize> entry{};
+        entry[54] = row.privacy;
+        if (row.wpa)
+            platform::PutU32(entry.data() + 78, 0x02F25000);
+        driver::PutScanEntryRsn(entry.data(), row.rsn);
+        EXPECT_EQ(driver::DecodeScanEntry(entry.data()).security, row.security)
+            << int(row.privacy) << row.wpa << int(row.rsn);
+    }
+}
+
 } // namespace
