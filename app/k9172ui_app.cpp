@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "framework/fd_watch.h"
 #include "gui/main_sheet.h"
+#include "platform/device_channel.h"
 #include "platform/os_version.h"
 #include "platform/os_version_code.h"
 #include "platform/single_instance.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +26,11 @@
 namespace {
 
 constexpr const char* kCaption = "Orvex K9172A Windows Configuration Utility";
+constexpr const char* kNoDriver =
+    "no adapter driver is running, so the window shows \"No Device\"; a driver is the simulated adapter "
+    "(/usr/lib/k9172ui/k9172sim run --world /usr/share/k9172ui/worlds/demo.json, or scripts/run in the "
+    "source tree) or k9172nm for this machine's own Wi-Fi through NetworkManager (systemctl --user start "
+    "k9172nm); see k9172ui --help";
 
 bool EnvironmentSet(const char* name)
 {
@@ -148,6 +155,11 @@ bool CK9172uiApp::InitInstance()
     std::optional<DisplayGuard> guard(std::in_place, m_applicationName);
     QApplication application(m_argc, m_argv);
     guard.reset();
+    // With no driver at all the window can only say "No Device": standard error says once where a driver
+    // comes from. A driver that serves its socket while its adapter is away says why itself.
+    std::error_code absent;
+    if (!std::filesystem::is_socket(platform::DeviceSocketPath(), absent))
+        std::fprintf(stderr, "%s: %s\n", m_applicationName.c_str(), kNoDriver);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromStdString(m_applicationName));
     CK9172uiDlg sheet(QString::fromLatin1(kCaption), signal, m_applicationName);

@@ -6,6 +6,8 @@
 #include "res/version.h"
 #include "ui_version_page.h"
 
+#include <QWidget>
+
 using namespace framework;
 
 const QString k9172about::kNotExist = QStringLiteral("not exist");
@@ -22,6 +24,25 @@ void k9172about::DoDataExchange(DataExchange& dx)
     dx.Text(IDC_FIRMWARE_VERSION, m_firmwareVersion);
     dx.Text(IDC_HARDWARE_VERSION, m_hardwareVersion);
     dx.Text(IDC_UTILITY_VERSION, m_utilityVersion);
+    if (!dx.saving())
+        showChip();
+}
+
+bool k9172about::OtherChip() const
+{
+    // The hardware text is written only for the chip's ids; any other id leaves "not exist".
+    const bool answered = m_driverVersion != kNotExist || m_firmwareVersion != kNotExist;
+    return answered && m_hardwareVersion == kNotExist;
+}
+
+void k9172about::showChip()
+{
+    // The picture and the first notice have no control ids: they are the form's own, by name.
+    const bool chip = !OtherChip();
+    for (const char* name : {"picture", "notice1"}) {
+        if (auto* widget = host()->findChild<QWidget*>(QLatin1String(name)))
+            widget->setVisible(chip);
+    }
 }
 
 intptr_t k9172about::OnMessage(unsigned message, uintptr_t, intptr_t)

@@ -1,6 +1,7 @@
 #pragma once
 // The "Version" page of the main sheet (dialog 148): the utility's, driver's, firmware's and hardware's
 // versions. The status poll writes the three driver-side texts; the page shows them on WM_PAGE_REFRESH.
+// The chip's picture and notice show unless an adapter answered that is not built on the K9172A chip.
 
 #include "framework/property_page.h"
 
@@ -21,9 +22,16 @@ public:
     void DoDataExchange(framework::DataExchange& exchange) override;
     intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
 
+    // An adapter answered (its driver or firmware version is there) whose hardware id is not the K9172A
+    // chip's: the page then names no chip.
+    bool OtherChip() const;
+
     static const QString kNotExist;
     QString m_driverVersion = kNotExist;
     QString m_firmwareVersion = kNotExist;
     QString m_hardwareVersion = kNotExist;
     QString m_utilityVersion;
+
+private:
+    void showChip();
 };

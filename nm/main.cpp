@@ -1,6 +1,7 @@
 // k9172nm: the adapter's driver played over the machine's own Wi-Fi through NetworkManager.
 
 #include "driverside/control_channel.h"
+#include "nm/logging.h"
 #include "nm/mapping/value_mapping.h"
 #include "nm/nm_client.h"
 #include "nm/nm_driver.h"
@@ -65,7 +66,7 @@ int Run(int argc, char** argv, const std::vector<std::string>& args)
         } else if (args[i] == "--region" && i + 1 < args.size()) {
             const auto code = nm::ParseRegion(args[++i]);
             if (!code) {
-                std::fprintf(stderr, "k9172nm: the region is a number from 0 to 65535\n");
+                qCCritical(nm::lcK9172nm, "the region is a number from 0 to 65535");
                 return 1;
             }
             region = *code;
@@ -76,14 +77,14 @@ int Run(int argc, char** argv, const std::vector<std::string>& args)
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        std::fprintf(stderr, "k9172nm: the system bus is not there, so neither is NetworkManager\n");
+        qCCritical(nm::lcK9172nm, "the system bus is not there, so neither is NetworkManager");
         return 1;
     }
     nm::NmClient client(bus, interfaceName);
     nm::NmDriver driver(client, region, UserName());
     std::string error;
     if (!driver.start(&error)) {
-        std::fprintf(stderr, "k9172nm: %s\n", error.c_str());
+        qCCritical(nm::lcK9172nm, "%s", error.c_str());
         return 1;
     }
     // Served from here on: an adapter plugged in or a NetworkManager started later is followed as it comes.
@@ -91,16 +92,14 @@ int Run(int argc, char** argv, const std::vector<std::string>& args)
     std::fflush(stdout);
     QObject::connect(&client, &nm::NmClient::firstLook, &app, [&](bool networkManager, bool device) {
         if (!networkManager)
-            std::fprintf(stderr, "k9172nm: NetworkManager is not running: no adapter until it is\n");
+            qCInfo(nm::lcK9172nm, "NetworkManager is not running: no adapter until it is");
         else if (device)
             return;
         else if (interfaceName.isEmpty())
-            std::fprintf(stderr,
-                         "k9172nm: NetworkManager manages no Wi-Fi device: no adapter until it does\n");
+            qCInfo(nm::lcK9172nm, "NetworkManager manages no Wi-Fi device: no adapter until it does");
         else
-            std::fprintf(stderr,
-                         "k9172nm: NetworkManager has no Wi-Fi device named %s: no adapter until it has\n",
-                         interfaceName.toUtf8().constData());
+            qCInfo(nm::lcK9172nm, "NetworkManager has no Wi-Fi device named %s: no adapter until it has",
+                   qUtf8Printable(interfaceName));
     });
     platform::TerminationSignals termination;
     QSocketNotifier ending(termination.fd(), QSocketNotifier::Read);

@@ -1,12 +1,16 @@
 #pragma once
-// k9172nm's NetworkManager client: keeps a snapshot of NetworkManager's state (the manager, the chosen Wi-Fi
-// device, its access points, its active connection and the saved connections' descriptions) current from
-// NetworkManager's signals. Every call is asynchronous: nothing here ever waits for NetworkManager.
+// k9172nm's NetworkManager client: the D-Bus side of the snapshot of NetworkManager's state (the manager, the
+// chosen Wi-Fi device, its access points, its active connection and the saved connections' descriptions).
+// It follows NetworkManager's signals, hands what they say to the snapshot's updater (snapshot_update.h) and
+// fetches what the updater still needs. Every call is asynchronous: nothing here ever waits for
+// NetworkManager.
 
 #include "nm/mapping/connection_settings.h"
 #include "nm/mapping/nm_values.h"
+#include "nm/snapshot_update.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QObject>
 #include <QString>
@@ -41,41 +45,37 @@ signals:
     void devicePresenceChanged(bool present);
     // NetworkManager answered the first time: whether it is there, and whether it has a Wi-Fi device to use.
     void firstLook(bool networkManager, bool device);
+    // The device's state: once when it is chosen, then on each StateChanged.
     void deviceStateChanged(uint state, uint reason);
 
 private slots:
     void onSignalSlot(const QDBusMessage& message);
 
 private:
-    using Handler = std::function<void(const QDBusMessage&)>;
-    // What a failed call is: a real failure (told on standard error and kept as the last error), one only
-    // told (a refused scan), or one expected (another user's private connection).
-    enum class Failure { Real, Told, Expected };
-    void call(const QString& path, const QString& interface, const QString& method, const QVariantList& args,
-              const Handler& onReply, const std::function<void()>& onError = {},
-              Failure failure = Failure::Real);
-    void getAll(const QString& path, const QString& interface,
-                const std::function<void(const QVariantMap&)>& onReply);
-    void noteError(const QString& what, const QDBusMessage& reply, Failure failure);
+    using ErrorHandler = std::function<void(const QDBusError&)>;
+    // A call whose reply is of the type Reply (a QDBusPendingReply); a reply of another type is an error.
+    // Replies from before NetworkManager last left are dropped.
+    template <typename Reply, typename OnReply>
+    void call(const QDBusMessage& message, OnReply onReply, const ErrorHandler& onError);
+    template <typename OnReply> void getAll(const QString& path, QLatin1String interface, OnReply onReply);
+    // What a failed call is: a real failure (told on standard error and kept as the last error), or one
+    // only told (a refused scan).
+    ErrorHandler realFailure(const QString& what);
+    ErrorHandler toldFailure(const QString& what);
+    void noteError(const QString& what, const QDBusError& error, bool real);
 
     void onSignal(const QDBusMessage& message);
-    void onPropertiesChanged(const QString& path, const QString& interface, const QVariantMap& changed);
+    void follow(const Fetches& fetches);
     void networkManagerAppeared();
     void networkManagerLeft();
+    void listDevices();
     void chooseDevice(const QStringList& devices);
     void adoptDevice(const QString& path, const QVariantMap& deviceProperties);
     void dropDevice();
-    void fetchAccessPoint(const QString& path);
     void fetchPermissions();
     void fetchConnection(const QString& path);
     void setDeviceReady(bool ready);
     void finishFirstLook(bool device);
-
-    void readManager(const QVariantMap& properties);
-    void readDevice(const QVariantMap& properties);
-    void readWireless(const QVariantMap& properties);
-    void readActive(const QVariantMap& properties);
-    static void ReadAccessPoint(AccessPoint& ap, const QVariantMap& properties);
 
     QDBusConnection m_bus;
     QString m_interfaceName;
@@ -84,7 +84,6 @@ private:
     bool m_announced = false; // the presence last told through devicePresenceChanged
     bool m_firstLookDone = false;
     bool m_choosing = false;
-    // Replies from before NetworkManager last left are dropped: they describe objects that are gone.
     quint64 m_generation = 0;
     QString m_lastError;
 };

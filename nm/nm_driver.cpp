@@ -3,6 +3,7 @@
 #include "driverside/control_channel.h"
 #include "driverside/device_registration.h"
 #include "driverside/startup_parameters.h"
+#include "nm/logging.h"
 #include "nm/mapping/connection_settings.h"
 #include "nm/mapping/value_mapping.h"
 #include "platform/device_channel.h"
@@ -11,7 +12,6 @@
 
 #include <QTimer>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -139,12 +139,12 @@ void NmDriver::runActions()
             const ApplyPlan plan = PlanApply(m_side.applied, m_client.snapshot(), m_user, m_side.region);
             m_lastApply = PlanName(plan.kind);
             m_lastRefusal = plan.reason;
-            std::fprintf(
-                stderr, "k9172nm: apply: %s %s\n", m_lastApply.c_str(),
+            qCInfo(
+                lcK9172nm, "apply: %s %s", m_lastApply.c_str(),
                 DescribeSettings(plan.settings).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
             if (plan.kind == ApplyKind::Refuse) {
                 // As the adapter does for a join it cannot make: no join, and the state says so.
-                std::fprintf(stderr, "k9172nm: apply refused: %s\n", plan.reason.c_str());
+                qCWarning(lcK9172nm, "apply refused: %s", plan.reason.c_str());
                 m_side.refusedState = plan.refusedState;
                 break;
             }
@@ -172,8 +172,7 @@ void NmDriver::onPresenceChanged(bool present)
         m_server.closeClient(nullptr);
     }
     registerDevice(present);
-    std::fprintf(stderr, "k9172nm: %s\n",
-                 present ? "the Wi-Fi device is there" : "no Wi-Fi device: the adapter is away");
+    qCInfo(lcK9172nm, "%s", present ? "the Wi-Fi device is there" : "no Wi-Fi device: the adapter is away");
 }
 
 void NmDriver::onDeviceState(uint state, uint reason)
@@ -192,7 +191,7 @@ void NmDriver::registerDevice(bool present)
     if (!present && !m_registered)
         return;
     if (!driverside::RegisterDevice({m_registeredMac, std::nullopt}, present))
-        std::fprintf(stderr, "k9172nm: could not register the device in the machine hive\n");
+        qCWarning(lcK9172nm, "could not register the device in the machine hive");
     m_registered = present;
 }
 

@@ -1,5 +1,7 @@
 #include "nm/settings_marshalling.h"
 
+#include "nm/mapping/setting_names.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QStringList>
@@ -101,28 +103,18 @@ ConnectionMap Updated(ConnectionMap current, const SettingsUpdate& update)
 
 SavedConnection SavedConnectionFrom(const ConnectionMap& map)
 {
-    const QVariantMap connection = map.value(QStringLiteral("connection"));
+    const auto value = [&map](const char* section, const char* key) {
+        return map.value(QString::fromLatin1(section)).value(QString::fromLatin1(key));
+    };
     SavedConnection saved;
-    saved.id = connection.value(QStringLiteral("id")).toString().toStdString();
-    saved.uuid = connection.value(QStringLiteral("uuid")).toString().toStdString();
-    const QByteArray ssid =
-        map.value(QStringLiteral("802-11-wireless")).value(QStringLiteral("ssid")).toByteArray();
+    saved.id = value(setting::kConnection, key::kId).toString().toStdString();
+    saved.uuid = value(setting::kConnection, key::kUuid).toString().toStdString();
+    const QByteArray ssid = value(setting::kWireless, key::kSsid).toByteArray();
     saved.ssid.assign(ssid.begin(), ssid.end());
-    saved.keyMgmt = map.value(QStringLiteral("802-11-wireless-security"))
-                        .value(QStringLiteral("key-mgmt"))
-                        .toString()
-                        .toStdString();
-    for (const QString& permission : connection.value(QStringLiteral("permissions")).toStringList())
+    saved.keyMgmt = value(setting::kSecurity, key::kKeyMgmt).toString().toStdString();
+    for (const QString& permission : value(setting::kConnection, key::kPermissions).toStringList())
         saved.permissions.push_back(permission.toStdString());
     return saved;
-}
-
-ConnectionMap ConnectionMapFrom(const QVariant& argument)
-{
-    qDBusRegisterMetaType<ConnectionMap>();
-    if (argument.canConvert<QDBusArgument>())
-        return qdbus_cast<ConnectionMap>(argument.value<QDBusArgument>());
-    return argument.value<ConnectionMap>();
 }
 
 } // namespace nm

@@ -21,7 +21,5 @@ ConnectionSettings FromDBus(const ConnectionMap& map);
 ConnectionMap Updated(ConnectionMap current, const SettingsUpdate& update);
 // What k9172nm keeps of a saved connection's settings.
 SavedConnection SavedConnectionFrom(const ConnectionMap& map);
-// A connection map from a reply's argument.
-ConnectionMap ConnectionMapFrom(const QVariant& argument);
 
 } // namespace nm

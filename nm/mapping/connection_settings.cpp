@@ -3,6 +3,7 @@
 #include "driver/driver_commands.h"
 #include "driver/survey_network.h"
 #include "driver/wpa_passphrase.h"
+#include "nm/mapping/setting_names.h"
 #include "nm/mapping/value_mapping.h"
 #include "platform/byte_order.h"
 
@@ -57,12 +58,13 @@ bool IsKeyMgmtWpa(const std::string& keyMgmt)
 
 // The keys k9172nm owns besides the security section, which it owns whole.
 constexpr std::pair<const char*, const char*> kOwnedKeys[] = {
-    {"connection", "id"},           {"connection", "type"},           {"connection", "permissions"},
-    {"802-11-wireless", "ssid"},    {"802-11-wireless", "mode"},      {"802-11-wireless", "band"},
-    {"802-11-wireless", "channel"}, {"802-11-wireless", "powersave"},
+    {setting::kConnection, key::kId},          {setting::kConnection, key::kType},
+    {setting::kConnection, key::kPermissions}, {setting::kWireless, key::kSsid},
+    {setting::kWireless, key::kMode},          {setting::kWireless, key::kBand},
+    {setting::kWireless, key::kChannel},       {setting::kWireless, key::kPowersave},
 };
-constexpr const char* kSecuritySection = "802-11-wireless-security";
-constexpr const char* kAddressingSections[] = {"ipv4", "ipv6"};
+constexpr const char* kSecuritySection = setting::kSecurity;
+constexpr const char* kAddressingSections[] = {setting::kIpv4, setting::kIpv6};
 constexpr const char* kAutomatic = "auto";
 constexpr const char* kLinkLocal = "link-local";
 
@@ -90,10 +92,10 @@ bool UsableWepKey(const std::vector<uint8_t>& key)
 
 bool Adhoc(const ConnectionSettings& settings)
 {
-    const auto wireless = settings.find("802-11-wireless");
+    const auto wireless = settings.find(setting::kWireless);
     if (wireless == settings.end())
         return false;
-    const auto mode = wireless->second.find("mode");
+    const auto mode = wireless->second.find(key::kMode);
     return mode != wireless->second.end() && mode->second.text == "adhoc";
 }
 
@@ -197,32 +199,32 @@ bool FitsProfile(const AccessPoint& ap, const DriverParameters& p)
 ConnectionSettings MakeConnectionSettings(const DriverParameters& p, const std::string& user)
 {
     ConnectionSettings settings;
-    settings["connection"] = {
-        {"id", Text(OwnConnectionId(p.ssid))},
-        {"type", Text("802-11-wireless")},
-        {"permissions", TextList({"user:" + user})},
+    settings[setting::kConnection] = {
+        {key::kId, Text(OwnConnectionId(p.ssid))},
+        {key::kType, Text(setting::kWireless)},
+        {key::kPermissions, TextList({"user:" + user})},
     };
-    SettingsSection& wireless = settings["802-11-wireless"];
-    wireless["ssid"] = Bytes(p.ssid);
-    wireless["powersave"] = UInt(p.psMode != 0 ? kPowersaveEnable : kPowersaveDisable);
+    SettingsSection& wireless = settings[setting::kWireless];
+    wireless[key::kSsid] = Bytes(p.ssid);
+    wireless[key::kPowersave] = UInt(p.psMode != 0 ? kPowersaveEnable : kPowersaveDisable);
     if (p.networkType == 0) {
-        wireless["mode"] = Text("adhoc");
-        wireless["band"] = Text("bg");
-        wireless["channel"] = UInt(p.channel);
+        wireless[key::kMode] = Text("adhoc");
+        wireless[key::kBand] = Text("bg");
+        wireless[key::kChannel] = UInt(p.channel);
         for (const char* section : kAddressingSections)
-            settings[section]["method"] = Text(kLinkLocal);
+            settings[section][key::kMethod] = Text(kLinkLocal);
     } else {
-        wireless["mode"] = Text("infrastructure");
+        wireless[key::kMode] = Text("infrastructure");
     }
     if (WepOn(p)) {
         const uint32_t index = p.wepKeyId < 4 && (p.wepControl & 2) == 0 ? p.wepKeyId : 0;
-        settings["802-11-wireless-security"] = {
-            {"key-mgmt", Text("none")},
+        settings[setting::kSecurity] = {
+            {key::kKeyMgmt, Text("none")},
             // NetworkManager joins an Ad-Hoc cell only with open system authentication.
-            {"auth-alg", Text(p.authAlgorithm == 1 && p.networkType != 0 ? "shared" : "open")},
-            {"wep-tx-keyidx", UInt(index)},
-            {"wep-key-type", UInt(kWepKeyTypeKey)},
-            {"wep-key" + std::to_string(index), Text(WepKeyText(TransmitKey(p)), true)},
+            {key::kAuthAlg, Text(p.authAlgorithm == 1 && p.networkType != 0 ? "shared" : "open")},
+            {key::kWepTxKeyIdx, UInt(index)},
+            {key::kWepKeyType, UInt(kWepKeyTypeKey)},
+            {key::kWepKeyPrefix + std::to_string(index), Text(WepKeyText(TransmitKey(p)), true)},
         };
     } else if (driverside::WpaOn(p)) {
         // The passphrase as typed, or the 64 hexadecimal digits of the key, both as psk.
@@ -279,12 +281,12 @@ SettingsUpdate UpdateOwnConnection(const ConnectionSettings& current, const Conn
     // The addressing of the other network type's default is replaced; a method the user chose stays.
     const bool adhoc = Adhoc(made);
     for (const char* section : kAddressingSections) {
-        const SettingValue* method = Find(current, section, "method");
+        const SettingValue* method = Find(current, section, key::kMethod);
         const std::string now = method ? method->text : kAutomatic;
         if (adhoc && now == kAutomatic)
-            update.set[section]["method"] = Text(kLinkLocal);
+            update.set[section][key::kMethod] = Text(kLinkLocal);
         else if (!adhoc && now == kLinkLocal)
-            update.set[section]["method"] = Text(kAutomatic);
+            update.set[section][key::kMethod] = Text(kAutomatic);
     }
     return update;
 }
@@ -306,17 +308,17 @@ ApplyPlan PlanApply(const DriverParameters& p, const NmSnapshot& snapshot, const
     std::string strongestPath = "/";
     const AccessPoint* fitting = nullptr;
     if (snapshot.device) {
-        for (const std::string& path : snapshot.device->accessPoints) {
-            const auto ap = snapshot.accessPoints.find(path);
-            if (ap == snapshot.accessPoints.end() || ap->second.ssid != ssid)
+        for (const ListedAccessPoint& listed : snapshot.device->accessPoints) {
+            const AccessPoint* ap = listed.properties ? &*listed.properties : nullptr;
+            if (!ap || ap->ssid != ssid)
                 continue;
-            if (!strongest || ap->second.strength > strongest->strength) {
-                strongest = &ap->second;
-                strongestPath = path;
+            if (!strongest || ap->strength > strongest->strength) {
+                strongest = ap;
+                strongestPath = listed.path;
             }
-            if (FitsProfile(ap->second, p) && (!fitting || ap->second.strength > fitting->strength)) {
-                fitting = &ap->second;
-                plan.accessPoint = path;
+            if (FitsProfile(*ap, p) && (!fitting || ap->strength > fitting->strength)) {
+                fitting = ap;
+                plan.accessPoint = listed.path;
             }
         }
     }

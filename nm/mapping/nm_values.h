@@ -69,6 +69,22 @@ struct AccessPoint
     uint32_t strength = 0; // 0-100, as NetworkManager says; anything else is clamped
 };
 
+// One of the device's access points: listed as soon as NetworkManager names it, its properties once they
+// have come.
+struct ListedAccessPoint
+{
+    std::string path;
+    std::optional<AccessPoint> properties;
+};
+
+// The device's active connection: its object, its settings object and its access point.
+struct ActiveConnection
+{
+    std::string path; // empty: none
+    std::string settings;
+    std::string specificObject; // the access point, where the device names none
+};
+
 struct WifiDevice
 {
     std::string path;
@@ -83,9 +99,12 @@ struct WifiDevice
     uint32_t bitrate = 0;    // kbit/s
     int64_t lastScanMs = -1; // LastScan: CLOCK_BOOTTIME in milliseconds, -1 before the first scan
     std::string activeAccessPoint;
-    std::string activeConnection;
-    std::vector<std::string> accessPoints; // in NetworkManager's order
+    ActiveConnection active;
+    std::vector<ListedAccessPoint> accessPoints; // in NetworkManager's order
 };
+
+// The listed access point's properties, if they have come.
+const AccessPoint* FindAccessPoint(const WifiDevice& device, const std::string& path);
 
 // A connection profile saved in NetworkManager, as its settings (never its secrets) describe it.
 struct SavedConnection
@@ -106,11 +125,7 @@ struct NmSnapshot
     // "no", "auth", or empty while unknown.
     std::string radioPermission;
     std::optional<WifiDevice> device;
-    std::map<std::string, AccessPoint> accessPoints;         // by object path
     std::map<std::string, SavedConnection> savedConnections; // by object path
-    std::string activeConnectionPath;                        // the device's active connection
-    std::string activeConnectionSettings;                    // its settings object path
-    std::string activeSpecificObject;                        // its access point, where the device names none
 };
 
 } // namespace nm

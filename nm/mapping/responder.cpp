@@ -109,9 +109,9 @@ bool Query(const NmSnapshot& snapshot, const DriverSide& side, uint32_t code, ui
         return true;
     case CMD_SCAN_RESULTS: {
         std::vector<const AccessPoint*> found;
-        for (const std::string& path : device.accessPoints) {
-            if (const auto it = snapshot.accessPoints.find(path); it != snapshot.accessPoints.end())
-                found.push_back(&it->second);
+        for (const ListedAccessPoint& listed : device.accessPoints) {
+            if (listed.properties)
+                found.push_back(&*listed.properties);
         }
         // The strongest first, so that the list's fifteen are the networks most worth joining.
         std::stable_sort(found.begin(), found.end(), [](const AccessPoint* a, const AccessPoint* b) {
@@ -181,10 +181,9 @@ const AccessPoint* ActiveAccessPoint(const NmSnapshot& snapshot)
 {
     if (!snapshot.device)
         return nullptr;
-    const std::string& path = snapshot.device->activeAccessPoint.empty() ? snapshot.activeSpecificObject
-                                                                         : snapshot.device->activeAccessPoint;
-    const auto it = snapshot.accessPoints.find(path);
-    return it == snapshot.accessPoints.end() ? nullptr : &it->second;
+    const WifiDevice& device = *snapshot.device;
+    return FindAccessPoint(device, device.activeAccessPoint.empty() ? device.active.specificObject
+                                                                    : device.activeAccessPoint);
 }
 
 bool Answer(const NmSnapshot& snapshot, DriverSide& side, uint32_t control, uint8_t* block,
@@ -200,7 +199,7 @@ bool Answer(const NmSnapshot& snapshot, DriverSide& side, uint32_t control, uint
 void NoteDeviceState(DriverSide& side, uint32_t state, uint32_t reason)
 {
     // A refused join shows until the device's next activation starts, succeeds or fails; the same state
-    // told again (by StateChanged and by the properties) is no new activation.
+    // told again (the device chosen again once NetworkManager returns) is no new activation.
     const bool activation = (state >= kDevicePrepare && state <= kDeviceActivated) || state == kDeviceFailed;
     if (state != side.deviceState && activation)
         side.refusedState.reset();
@@ -245,17 +244,16 @@ nlohmann::json DescribeSnapshot(const NmSnapshot& snapshot)
             {"mode", d->mode},
             {"bitrate", d->bitrate},
             {"active_access_point", d->activeAccessPoint},
-            {"active_connection", d->activeConnection},
-            {"active_connection_settings", snapshot.activeConnectionSettings},
-            {"active_specific_object", snapshot.activeSpecificObject},
+            {"active_connection", d->active.path},
+            {"active_connection_settings", d->active.settings},
+            {"active_specific_object", d->active.specificObject},
         };
-        for (const std::string& path : d->accessPoints) {
-            const auto it = snapshot.accessPoints.find(path);
-            if (it == snapshot.accessPoints.end())
+        for (const ListedAccessPoint& listed : d->accessPoints) {
+            if (!listed.properties)
                 continue;
-            const AccessPoint& ap = it->second;
+            const AccessPoint& ap = *listed.properties;
             out["access_points"].push_back({
-                {"path", path},
+                {"path", listed.path},
                 {"ssid", ssid(ap.ssid)},
                 {"bssid", ap.hwAddress},
                 {"frequency", ap.frequency},

@@ -1,5 +1,6 @@
 #include "nm/mapping/value_mapping.h"
 
+#include "driver/channel_regions.h"
 #include "driver/status_logic.h"
 #include "driver/survey_network.h"
 #include "platform/byte_order.h"
@@ -8,7 +9,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace nm {
 
@@ -55,14 +55,8 @@ struct RateRow
 constexpr RateRow kRateRows[] = {{1000, 1}, {2000, 2}, {5500, 4}, {11000, 8}};
 constexpr uint16_t kAutomaticRate = 15;
 
-struct ChannelRange
-{
-    uint16_t first;
-    uint16_t last;
-};
-// By region code 1..6: FCC/IC, ETSI, Spain, France, MKK, ARIB.
-constexpr ChannelRange kRegionChannels[] = {{1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}};
-constexpr ChannelRange kOtherRegionChannels = {1, 11};
+// Any other region code: FCC/IC's channels, which every region allows.
+constexpr driver::RegionChannels kOtherRegionChannels = {1, 11, 6};
 
 } // namespace
 
@@ -95,9 +89,7 @@ uint16_t ChannelFromFrequency(uint32_t f)
 
 bool ChannelOfRegion(uint16_t channel, uint16_t region)
 {
-    const ChannelRange range = region >= 1 && region <= std::size(kRegionChannels)
-                                   ? kRegionChannels[region - 1]
-                                   : kOtherRegionChannels;
+    const driver::RegionChannels range = driver::ChannelsOfRegion(region).value_or(kOtherRegionChannels);
     return channel >= range.first && channel <= range.last;
 }
 

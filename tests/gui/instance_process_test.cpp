@@ -185,6 +185,35 @@ TEST_F(InstanceProcessTest, HelpAndVersionAnswerFirst)
     EXPECT_TRUE(primary.running());
 }
 
+// A person who starts the utility with no driver at all sees "No Device"; standard error says once where a
+// driver comes from, and --help says it too. With a driver there, nothing is said.
+TEST_F(InstanceProcessTest, WithoutADriverItSaysWhereOneComesFrom)
+{
+    const std::string said = "no adapter driver is running";
+    const auto run = [&](const std::string& outputFile) {
+        ChildProcess primary({K9172UI_PATH, "s"}, outputFile);
+        EXPECT_TRUE(windowUp());
+        EXPECT_EQ(RunCommand({K9172UI_PATH, "r"}).exitCode, 0);
+        EXPECT_EQ(primary.wait(10000), 0);
+        return testing_support::ReadFile(outputFile);
+    };
+    const std::string alone = run(runtime.root() + "/alone.out");
+    const auto first = alone.find(said);
+    ASSERT_NE(first, std::string::npos) << alone;
+    EXPECT_EQ(alone.find(said, first + 1), std::string::npos) << "once: " << alone;
+    for (const char* where : {"k9172sim", "k9172nm", "NetworkManager", "No Device"})
+        EXPECT_NE(alone.find(where), std::string::npos) << where;
+
+    const auto help = RunCommand({K9172UI_PATH, "--help"});
+    for (const char* where : {"k9172sim", "k9172nm", "NetworkManager", "No Device"})
+        EXPECT_NE(help.out.find(where), std::string::npos) << where;
+
+    testing_support::SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const std::string withDriver = run(runtime.root() + "/with-driver.out");
+    EXPECT_EQ(withDriver.find(said), std::string::npos) << withDriver;
+}
+
 TEST_F(InstanceProcessTest, WithoutDisplaySaysSoInOneLine)
 {
     ScopedEnvironment noDisplay(

@@ -217,6 +217,20 @@ TEST_F(NmApplyTest, AWepKeyThatNetworkManagerRejectsIsTheWepKeyError)
     }
 }
 
+TEST_F(NmApplyTest, EachStateIsReadWithItsOwnReason)
+{
+    // NetworkManager tells a change as the State property, the StateReason property and StateChanged. A
+    // state read with the reason of the state before it would make a failure for an access point out of
+    // reach, after a timeout, into a refused WEP key.
+    ASSERT_EQ(nm.control("SetActivationHeld", {true}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(Download(Wep(Profile("Millhouse"), 0, {0x12, 0x34, 0x56, 0x78, 0x9A}, 0)));
+    ASSERT_TRUE(Becomes(CMD_CONNECTION_STATE, 4)) << "activating";
+    ASSERT_TRUE(nm.setDeviceState(nm::kDisconnected, 11)); // the supplicant timed out
+    ASSERT_TRUE(nm.setDeviceState(nm::kFailed, 53));       // the network is not there
+    EXPECT_TRUE(Becomes(CMD_CONNECTION_STATE, 3)) << "join timeout, the failure's own reason";
+    EXPECT_EQ(AskByte(CMD_WEP_KEY_ERROR, 0), 0);
+}
+
 TEST_F(NmApplyTest, TheNextApplyUpdatesTheSameConnectionAndActivatesIt)
 {
     const KeyBytes first{0x12, 0x34, 0x56, 0x78, 0x9A};

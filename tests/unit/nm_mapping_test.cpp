@@ -33,6 +33,23 @@ std::vector<uint8_t> Ssid(const std::string& text)
     return {text.begin(), text.end()};
 }
 
+// The listed access point's properties, for a test to change.
+nm::AccessPoint& Ap(NmSnapshot& s, const std::string& path)
+{
+    for (auto& listed : s.device->accessPoints) {
+        if (listed.path == path)
+            return *listed.properties;
+    }
+    ADD_FAILURE() << "no access point " << path;
+    static nm::AccessPoint none;
+    return none;
+}
+
+void List(NmSnapshot& s, const std::string& path, const nm::AccessPoint& ap)
+{
+    s.device->accessPoints.push_back({path, ap});
+}
+
 NmSnapshot Snapshot()
 {
     NmSnapshot s;
@@ -49,15 +66,14 @@ NmSnapshot Snapshot()
     s.device->mode = nm::kModeInfrastructure;
     s.device->bitrate = 11000;
     s.device->activeAccessPoint = kOpenAp;
-    s.device->accessPoints = {kOpenAp, kWpaAp, kOddAp};
-    s.accessPoints[kOpenAp] = {
-        Ssid("Orchard"), "00:50:18:2A:11:01", 2437, nm::kModeInfrastructure, 0, 0, 0, 70};
-    s.accessPoints[kWpaAp] = {
-        Ssid("Castle"), "00:50:18:2A:11:02", 5180, nm::kModeInfrastructure, nm::kApPrivacy, 0x188, 0x188, 90};
+    List(s, kOpenAp, {Ssid("Orchard"), "00:50:18:2A:11:01", 2437, nm::kModeInfrastructure, 0, 0, 0, 70});
+    List(s, kWpaAp,
+         {Ssid("Castle"), "00:50:18:2A:11:02", 5180, nm::kModeInfrastructure, nm::kApPrivacy, 0x188, 0x188,
+          90});
     // 32 bytes that are not UTF-8, an Ad-Hoc cell.
     std::vector<uint8_t> odd(32, 0xff);
     odd[0] = 0xc3;
-    s.accessPoints[kOddAp] = {odd, "02:50:18:2A:11:03", 2412, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 20};
+    List(s, kOddAp, {odd, "02:50:18:2A:11:03", 2412, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 20});
     return s;
 }
 
@@ -241,18 +257,18 @@ TEST_F(NmMappingTest, SsidBytesAsTheyAreAndNeverLongerThan32)
     snapshot.device->activeAccessPoint = kOddAp;
     ASSERT_TRUE(query(CMD_SSID));
     EXPECT_EQ(block.length(), 32u);
-    EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 32), snapshot.accessPoints[kOddAp].ssid);
+    EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 32), Ap(snapshot, kOddAp).ssid);
 
-    snapshot.accessPoints[kOddAp].ssid.assign(40, 'x');
+    Ap(snapshot, kOddAp).ssid.assign(40, 'x');
     ASSERT_TRUE(query(CMD_SSID));
     EXPECT_EQ(block.length(), 32u);
 }
 
 TEST_F(NmMappingTest, OddOrMissingValuesGiveSaneReplies)
 {
-    snapshot.accessPoints[kOpenAp].frequency = 12345;
-    snapshot.accessPoints[kOpenAp].strength = 1000;
-    snapshot.accessPoints[kOpenAp].hwAddress = "not an address";
+    Ap(snapshot, kOpenAp).frequency = 12345;
+    Ap(snapshot, kOpenAp).strength = 1000;
+    Ap(snapshot, kOpenAp).hwAddress = "not an address";
     ASSERT_TRUE(query(CMD_CHANNEL));
     EXPECT_EQ(block.u16(0), 0);
     ASSERT_TRUE(query(CMD_LINK_QUALITY));
@@ -296,9 +312,7 @@ TEST_F(NmMappingTest, ScanResultsAsRecordsStrongestFirst)
     // More networks than a reply holds: the count says how many, the records stop at the block's end.
     for (int i = 0; i < 30; ++i) {
         const std::string path = "/ap/" + std::to_string(i);
-        snapshot.device->accessPoints.push_back(path);
-        snapshot.accessPoints[path] = {
-            Ssid("n" + std::to_string(i)), "00:00:00:00:00:01", 2412, 2, 0, 0, 0, 1};
+        List(snapshot, path, {Ssid("n" + std::to_string(i)), "00:00:00:00:00:01", 2412, 2, 0, 0, 0, 1});
     }
     ASSERT_TRUE(query(CMD_SCAN_RESULTS));
     EXPECT_EQ(block.u32(0), 33u);
@@ -711,16 +725,14 @@ TEST(NmApplyPlan, TheAccessPointFitsTheProfileOrThereIsNone)
     const std::string open = "/ap/open", wep = "/ap/wep", wpa = "/ap/wpa", cell = "/ap/cell",
                       wepCell = "/ap/wepcell";
     NmSnapshot snapshot = Snapshot();
-    snapshot.device->accessPoints = {open, wep, wpa, cell, wepCell};
+    snapshot.device->accessPoints.clear();
     const auto mill = Ssid("Mill");
-    snapshot.accessPoints[open] = {mill, "00:00:00:00:00:01", 2412, nm::kModeInfrastructure, 0, 0, 0, 90};
-    snapshot.accessPoints[wep] = {
-        mill, "00:00:00:00:00:02", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0, 40};
-    snapshot.accessPoints[wpa] = {
-        mill, "00:00:00:00:00:03", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0x188, 95};
-    snapshot.accessPoints[cell] = {mill, "02:00:00:00:00:04", 2437, nm::kModeAdhoc, 0, 0, 0, 99};
-    snapshot.accessPoints[wepCell] = {mill, "02:00:00:00:00:05", 2437, nm::kModeAdhoc, nm::kApPrivacy, 0, 0,
-                                      10};
+    List(snapshot, open, {mill, "00:00:00:00:00:01", 2412, nm::kModeInfrastructure, 0, 0, 0, 90});
+    List(snapshot, wep, {mill, "00:00:00:00:00:02", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0, 40});
+    List(snapshot, wpa,
+         {mill, "00:00:00:00:00:03", 2412, nm::kModeInfrastructure, nm::kApPrivacy, 0, 0x188, 95});
+    List(snapshot, cell, {mill, "02:00:00:00:00:04", 2437, nm::kModeAdhoc, 0, 0, 0, 99});
+    List(snapshot, wepCell, {mill, "02:00:00:00:00:05", 2437, nm::kModeAdhoc, nm::kApPrivacy, 0, 0, 10});
     const struct
     {
         const char* name;
@@ -738,7 +750,9 @@ TEST(NmApplyPlan, TheAccessPointFitsTheProfileOrThereIsNone)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(nm::PlanApply(row.download, snapshot, "ann", 1).accessPoint, row.accessPoint);
     }
-    snapshot.device->accessPoints = {open, wpa};
+    std::erase_if(snapshot.device->accessPoints, [&](const nm::ListedAccessPoint& listed) {
+        return listed.path != open && listed.path != wpa;
+    });
     EXPECT_EQ(nm::PlanApply(WithKey(Download("Mill"), 0, 5), snapshot, "ann", 1).accessPoint, "/")
         << "none fits: NetworkManager chooses";
     const auto openProfile = nm::PlanApply(Download("Mill"), snapshot, "ann", 1);
@@ -851,12 +865,11 @@ TEST(NmApplyPlan, WpaProfiles)
 {
     const std::string wpa2 = "/ap/wpa2", wpa3 = "/ap/wpa3", both = "/ap/both", tkip = "/ap/tkip";
     NmSnapshot snapshot = Snapshot();
-    snapshot.device->accessPoints = {wpa2, wpa3, both, tkip};
     const auto infra = nm::kModeInfrastructure;
-    snapshot.accessPoints[wpa2] = {Ssid("Light"), "00:00:00:00:00:02", 2412, infra, 1, 0, kRsnPskCcmp, 50};
-    snapshot.accessPoints[wpa3] = {Ssid("Tide"), "00:00:00:00:00:03", 2412, infra, 1, 0, kRsnSaeCcmp, 50};
-    snapshot.accessPoints[both] = {Ssid("Quay"), "00:00:00:00:00:04", 2412, infra, 1, 0, kRsnBothCcmp, 50};
-    snapshot.accessPoints[tkip] = {Ssid("Old"), "00:00:00:00:00:05", 2412, infra, 1, 0x188, 0, 50};
+    List(snapshot, wpa2, {Ssid("Light"), "00:00:00:00:00:02", 2412, infra, 1, 0, kRsnPskCcmp, 50});
+    List(snapshot, wpa3, {Ssid("Tide"), "00:00:00:00:00:03", 2412, infra, 1, 0, kRsnSaeCcmp, 50});
+    List(snapshot, both, {Ssid("Quay"), "00:00:00:00:00:04", 2412, infra, 1, 0, kRsnBothCcmp, 50});
+    List(snapshot, tkip, {Ssid("Old"), "00:00:00:00:00:05", 2412, infra, 1, 0x188, 0, 50});
     // The desktop saved the WPA2 network itself: a WPA profile makes its own connection all the same, and an
     // open profile still activates the saved one.
     snapshot.savedConnections["/s/1"] = {"Light", "u1", Ssid("Light"), "wpa-psk", {}};
