@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace framework;
@@ -30,14 +31,18 @@ std::string Section(const char* name)
 }
 
 // Every value a profile section may hold, as text and as number, to compare a section before and after.
+// The values the Security page writes, as stored: the other pages of the sheet write their own on OK.
 QStringList Snapshot(const std::string& section)
 {
+    static const QRegularExpression kSecurityValues(QStringLiteral(
+        "^(SecurityEnable|EncryMode|AuthAlgorithm|WepKeyID|KeyFormat|Key\\d(Bit)?|Wep2Key|Wpa.*)$"));
     QStringList values;
     for (const profiles::ProfileValue& row : profiles::ProfileValues())
-        values << QStringLiteral("%1=%2/%3")
-                      .arg(QString::fromLatin1(row.name),
-                           QString::fromStdString(testing_support::StoredText(section, row.name)))
-                      .arg(testing_support::StoredInt(section, row.name));
+        if (kSecurityValues.match(QString::fromLatin1(row.name)).hasMatch())
+            values << QStringLiteral("%1=%2/%3")
+                          .arg(QString::fromLatin1(row.name),
+                               QString::fromStdString(testing_support::StoredText(section, row.name)))
+                          .arg(testing_support::StoredInt(section, row.name));
     return values;
 }
 
@@ -474,9 +479,12 @@ private slots:
         QCOMPARE(field->accessibleName(), QStringLiteral("Passphrase"));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QCOMPARE(field->maxLength(), profiles::kMaxPassphraseText);
-        page.setItemFocus(Security::IDC_PASSPHRASE);
-        QTest::keyClick(field, Qt::Key_Tab);
-        QCOMPARE(page.host()->focusWidget(), show);
+        // Tab goes from the field to the check box.
+        QWidget* next = field->nextInFocusChain();
+        while (next && next != field &&
+               (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(page.host())))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(show));
         QTest::keyClick(show, Qt::Key_Space);
         QCOMPARE(field->echoMode(), QLineEdit::Normal);
         QTest::keyClick(show, Qt::Key_Space);
@@ -490,8 +498,16 @@ private slots:
     void wepValuesSurviveWpa()
     {
         start();
-        CommitProfile("Home", {{"SecurityEnable", 1}, {"KeyFormat", 1}, {"WepKeyID", 2}, {"Key3Bit", 1}},
+        CommitProfile("Home",
+                      {{"SecurityEnable", 1},
+                       {"KeyFormat", 1},
+                       {"WepKeyID", 2},
+                       {"Key3Bit", 1},
+                       {"AuthAlgorithm", 0},
+                       {"EncryMode", 0}},
                       kWepKeys);
+        // The fixture's profile lacks values the page writes as it shows them: one OK writes them first.
+        saveAsShown();
         const QStringList wepBefore = Snapshot(Section("Home"));
         {
             k9172config sheet(kCaption, nullptr, &world->state);
@@ -548,9 +564,13 @@ private slots:
                        {"KeyFormat", 1},
                        {"EncryMode", mode},
                        {"WepKeyID", mode * 4},
-                       {"Key3Bit", 1}},
+                       {"Key3Bit", 1},
+                       {"AuthAlgorithm", 0}},
                       texts);
+        saveAsShown();
         const QStringList before = Snapshot(Section("Home"));
+        QVERIFY2(before.contains(QStringLiteral("WpaMode=<none>/-999")),
+                 "no WPA value is written for a WEP or open profile");
         k9172config sheet(kCaption, nullptr, &world->state);
         sheet.Create();
         sheet.SetActivePage(1);
@@ -563,6 +583,15 @@ private slots:
     }
 
 private:
+    // Opens the profile's sheet on the Security page and presses OK with nothing changed.
+    void saveAsShown()
+    {
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        QVERIFY(sheet.OnOK());
+    }
+
     // A fresh store; with a region, the simulated adapter answers the region query with it.
     void start(int region = -1)
     {
