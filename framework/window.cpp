@@ -417,6 +417,14 @@ void Window::limitItemText(int id, int maxChars)
         unsupported(id, "limitItemText");
 }
 
+void Window::setItemTextHidden(int id, bool hidden)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(item(id)))
+        edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    else
+        unsupported(id, "setItemTextHidden");
+}
+
 void Window::SetTimer(int id, int milliseconds)
 {
     QTimer*& timer = m_timers[id];

@@ -66,6 +66,8 @@ public:
     void setItemSelection(int id, int start, int end);
     // Limits what the user can type into an edit field; a longer text the window sets stays whole.
     void limitItemText(int id, int maxChars);
+    // Shows an edit field's characters, or hides them behind the platform's password mask.
+    void setItemTextHidden(int id, bool hidden);
 
     // Combo boxes and list boxes. Adding an item never changes the selection; a combo box whose
     // kSortedProperty is set keeps its items sorted without regard to case. Deleting the selected item of a

@@ -8,7 +8,10 @@
 #include "profiles/key_rules.h"
 #include "profiles/profile_store.h"
 #include "profiles/profile_values.h"
+#include "profiles/wpa_rules.h"
 #include "ui_security_page.h"
+
+#include <algorithm>
 
 using namespace framework;
 
@@ -57,6 +60,10 @@ k9172security::k9172security(gui::SheetState& state)
             m_keyText[n - 1] = profiles::ReadProfileText(m_section, KeyName(n).c_str());
         }
         m_keyText[4] = profiles::ReadProfileText(m_section, "Wep2Key");
+        m_wpaMode =
+            static_cast<int>(profiles::WpaModeFromNumber(profiles::ReadProfileChoice(m_section, "WpaMode")));
+        m_passphrase = QString::fromStdString(profiles::ReadProfileText(m_section, "WpaPassphrase"));
+        m_modeIndex = m_wpaMode != 0 ? m_wpaMode : (m_encryptionMode != 0 ? -1 : 0);
     } else {
         const profiles::StoreChange change;
         profiles::SeedProfileValues(m_section, kSeeded);
@@ -78,7 +85,13 @@ void k9172security::DoDataExchange(DataExchange& dx)
     dx.Radio({IDC_ASCII, IDC_HEXADECIMAL}, m_keyFormat);
     dx.CBIndex(IDC_AUTHENTICATION, m_authentication);
     dx.Check(IDC_ENCRYPTION, m_encryption);
-    dx.CBIndex(IDC_ENCRYPTION_MODE, m_encryptionMode);
+    dx.CBIndex(IDC_ENCRYPTION_MODE, m_modeIndex);
+    if (dx.saving()) {
+        // WEP keeps no WEP2 mode; WEP2 (no item) and the WPA modes keep the stored one, which WPA overrides.
+        m_wpaMode = std::max(m_modeIndex, 0);
+        m_encryptionMode = m_modeIndex == 0 ? 0 : m_loadedEncryptionMode;
+    }
+    dx.Text(IDC_PASSPHRASE, m_passphrase);
     for (size_t i = 0; i < 4; ++i)
         dx.Radio({kLengthRadios[i][0], kLengthRadios[i][1]}, m_keyLength[i]);
     dx.Radio({IDC_KEY1_DEFAULT, IDC_KEY2_DEFAULT, IDC_KEY3_DEFAULT, IDC_KEY4_DEFAULT}, m_defaultKey);
@@ -108,6 +121,18 @@ void k9172security::enableEncryptionGroup(bool list, bool formats, bool wepKeys)
     }
 }
 
+void k9172security::enableWpaControls()
+{
+    const bool on = m_encryption != 0 || m_authentication == kSharedKey;
+    const bool wpa = m_wpaMode != 0;
+    if (wpa) {
+        enableEncryptionGroup(on, false, false);
+        enableItem(IDC_WEP2_KEY, false);
+    }
+    enableItem(IDC_PASSPHRASE, on && wpa);
+    enableItem(IDC_SHOW_PASSPHRASE, on && wpa);
+}
+
 // Shared Key needs encryption: the check box is set and locked.
 void k9172security::lockEncryptionOn()
 {
@@ -134,6 +159,8 @@ bool k9172security::OnInitDialog()
         enableItem(IDC_ENCRYPTION, true);
     }
     enableItem(IDC_AUTHENTICATION, m_state.record.NetworkType != 0);
+    enableWpaControls();
+    limitItemText(IDC_PASSPHRASE, profiles::kMaxPassphraseText);
     // Stored texts are shown as they are, even when they do not fit the format; their bytes stay as stored
     // unless the user changes them.
     for (int n = 1; n <= 5; ++n) {
@@ -151,9 +178,18 @@ bool k9172security::OnSetActive()
     return PropertyPage::OnSetActive();
 }
 
+bool k9172security::OnKillActive()
+{
+    return PropertyPage::OnKillActive() && CheckPassphrase();
+}
+
 // Every notification marks the page as changed before it is handled.
 void k9172security::OnCommand(int id, int notification)
 {
+    if (id == IDC_SHOW_PASSPHRASE) {
+        setItemTextHidden(IDC_PASSPHRASE, isItemChecked(IDC_SHOW_PASSPHRASE) != BST_CHECKED);
+        return;
+    }
     SetModified(true);
     if (id == IDC_ENCRYPTION && notification == BN_CLICKED)
         OnEncryptionToggle();
@@ -173,6 +209,7 @@ void k9172security::OnEncryptionToggle()
     enableEncryptionGroup(on, on, on && !wep2);
     enableItem(IDC_WEP2_KEY, on && wep2);
     enableItem(IDC_AUTHENTICATION, m_state.editedNetworkType != 0);
+    enableWpaControls();
 }
 
 void k9172security::OnAuthenticationChange()
@@ -194,6 +231,7 @@ void k9172security::OnAuthenticationChange()
         enableItem(IDC_WEP2_KEY, false);
         enableItem(IDC_ENCRYPTION, true);
     }
+    enableWpaControls();
 }
 
 void k9172security::OnEncryptionModeChange()
@@ -209,6 +247,7 @@ void k9172security::OnEncryptionModeChange()
         enableItem(kLengthRadios[n][1], !wep2);
     }
     enableItem(IDC_WEP2_KEY, wep2);
+    enableWpaControls();
 }
 
 // A changed format or length takes effect on a field when the user enters it.
@@ -224,6 +263,11 @@ void k9172security::OnKeyFocus(int fieldId)
 
 void k9172security::reportKeyFault(int n, const QString& message)
 {
+    reportFault(kKeyFields[n - 1], message);
+}
+
+void k9172security::reportFault(int field, const QString& message)
+{
     if (PropertySheet* own = sheet()) {
         for (int index = 0; index < own->pageCount(); ++index) {
             if (own->page(index) == this)
@@ -231,7 +275,6 @@ void k9172security::reportKeyFault(int n, const QString& message)
         }
     }
     AfxMessageBox(message, MB_OK);
-    const int field = kKeyFields[n - 1];
     setItemFocus(field);
     setItemSelection(field, 0, -1);
 }
@@ -248,11 +291,22 @@ bool k9172security::CheckKey(int n)
     return false;
 }
 
+bool k9172security::WpaChosen() const
+{
+    return m_wpaMode != 0 && (m_encryption != 0 || m_authentication == kSharedKey);
+}
+
+bool k9172security::CheckPassphrase()
+{
+    if (!WpaChosen() || profiles::PassphraseValid(m_passphrase.toStdString()))
+        return true;
+    reportFault(IDC_PASSPHRASE, QString::fromStdString(profiles::PassphraseFaultMessage()));
+    return false;
+}
+
 void k9172security::takeControls()
 {
     UpdateData(true);
-    if (m_encryptionMode < 0)
-        m_encryptionMode = m_loadedEncryptionMode;
     if (m_defaultKey < 0)
         m_defaultKey = m_encryptionMode != 0 ? m_loadedDefaultKey : 0;
     for (int n = 1; n <= 5; ++n)
@@ -262,6 +316,9 @@ void k9172security::takeControls()
 bool k9172security::OnCheckApply()
 {
     takeControls();
+    // The WEP controls a WPA mode disables keep their values unchecked.
+    if (WpaChosen())
+        return CheckPassphrase();
     if (m_encryption != 0 || m_authentication == kSharedKey) {
         if (m_encryptionMode == 0) {
             for (int n = 1; n <= 4; ++n) {
@@ -307,5 +364,9 @@ bool k9172security::OnApply()
     for (int n = 1; n <= 4; ++n)
         writeInt((KeyName(n) + "Bit").c_str(), m_keyLength[n - 1]);
     writeInt("SecurityEnable", m_encryption);
+    if (WpaChosen())
+        profiles::WriteWpaValues(m_section, m_wpaMode, m_passphrase.toStdString());
+    else
+        profiles::WriteWpaValues(m_section, 0, "");
     return PropertyPage::OnApply();
 }

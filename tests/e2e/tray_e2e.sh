@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real utility under Xvfb with trayer as the notification area, driven as a user would: the tray icon
 # appears, a click shows the window, the Status tab reads the connection, the Version tab's values are heard
-# with their captions, unplugging removes the icon and hides the window, plugging brings the icon back, and
-# "k9172ui r" ends the utility.
+# with their captions, unplugging hides the window and (with no notification service here) leaves the icon
+# telling the removal, plugging keeps the icon, and "k9172ui r" ends the utility.
 #
 # usage: tray_e2e.sh K9172UI K9172SIM WORLD OUTPUT_DIR
 set -uo pipefail
@@ -25,7 +25,6 @@ tray_icon() {
         END { exit !found }'
 }
 has_tray_icon() { tray_icon >/dev/null; }
-no_tray_icon() { ! has_tray_icon; }
 window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 window_hidden() { ! window_shown; }
 status_connected() {
@@ -63,12 +62,13 @@ check "the Version tab's driver version is heard with its caption" within 10 ver
 shot e2e-version
 
 "$sim" unplug >"$out/unplug.out" 2>&1
-check "unplugging removes the icon" within 10 no_tray_icon
 check "unplugging hides the window" within 10 window_hidden
+# Without a notification service the removal is told at the icon, so the icon stays to show it.
+check "with no notification service the icon stays to tell the removal" has_tray_icon
 shot e2e-unplugged
 
 "$sim" plug >/dev/null
-check "plugging brings the icon back" within 10 has_tray_icon
+check "plugging keeps the icon" within 10 has_tray_icon
 check "the window stays hidden" window_hidden
 shot e2e-plugged
 

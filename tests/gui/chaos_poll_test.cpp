@@ -82,7 +82,8 @@ private:
             QVERIFY(survey.rowText(Survey::IDC_NETWORK_LIST, row, 0).size() <= 32);
             QVERIFY(Matches(survey.rowText(Survey::IDC_NETWORK_LIST, row, 1), "AP|IBSS"));
             QVERIFY(Matches(survey.rowText(Survey::IDC_NETWORK_LIST, row, 2), "\\d{1,5}"));
-            QVERIFY(Matches(survey.rowText(Survey::IDC_NETWORK_LIST, row, 3), "None|WEP|WPA-PSK\\(TKIP\\)"));
+            QVERIFY(Matches(survey.rowText(Survey::IDC_NETWORK_LIST, row, 3),
+                            "None|WEP|WPA-PSK\\(TKIP\\)|WPA2-PSK|WPA3-SAE|WPA2/WPA3"));
             QVERIFY(Matches(survey.rowText(Survey::IDC_NETWORK_LIST, row, 4), "\\d{1,3}%"));
             QVERIFY(
                 Matches(survey.rowText(Survey::IDC_NETWORK_LIST, row, 5), "([0-9A-F]{2}:){5}[0-9A-F]{2}"));

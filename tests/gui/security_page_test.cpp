@@ -1,12 +1,17 @@
 // The Security page in the profile sheet, built alone on a fresh store: its control states as a table, the
-// key checks with their messages and the field they leave selected, and what it stores.
+// key checks with their messages and the field they leave selected, and what it stores; the WPA-Personal
+// modes with their passphrase.
 
 #include "framework/message_box.h"
 #include "gui/profile_sheet.h"
 #include "profiles/profile_store.h"
+#include "profiles/profile_values.h"
+#include "profiles/wpa_rules.h"
 #include "tests/support/profile_fixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace framework;
@@ -23,6 +28,51 @@ const QString kCaption = QStringLiteral("Profile Setting");
 std::string Section(const char* name)
 {
     return profiles::ProfileSection(name);
+}
+
+// Every value a profile section may hold, as text and as number, to compare a section before and after.
+// The values the Security page writes, as stored: the other pages of the sheet write their own on OK.
+QStringList Snapshot(const std::string& section)
+{
+    static const QRegularExpression kSecurityValues(QStringLiteral(
+        "^(SecurityEnable|EncryMode|AuthAlgorithm|WepKeyID|KeyFormat|Key\\d(Bit)?|Wep2Key|Wpa.*)$"));
+    QStringList values;
+    for (const profiles::ProfileValue& row : profiles::ProfileValues())
+        if (kSecurityValues.match(QString::fromLatin1(row.name)).hasMatch())
+            values << QStringLiteral("%1=%2/%3")
+                          .arg(QString::fromLatin1(row.name),
+                               QString::fromStdString(testing_support::StoredText(section, row.name)))
+                          .arg(testing_support::StoredInt(section, row.name));
+    return values;
+}
+
+const std::vector<std::pair<std::string, std::string>> kWepKeys = {
+    {"Key1", "0123456789"}, {"Key2", "abcdef0123"}, {"Key3", "0123456789abcdef0123456789"}, {"Key4", ""}};
+const int kWepControls[] = {
+    k9172security::IDC_ASCII,        k9172security::IDC_HEXADECIMAL,  k9172security::IDC_KEY1_DEFAULT,
+    k9172security::IDC_KEY2_DEFAULT, k9172security::IDC_KEY3_DEFAULT, k9172security::IDC_KEY4_DEFAULT,
+    k9172security::IDC_KEY1,         k9172security::IDC_KEY2,         k9172security::IDC_KEY3,
+    k9172security::IDC_KEY4,         k9172security::IDC_KEY1_SHORT,   k9172security::IDC_KEY1_LONG,
+    k9172security::IDC_KEY2_SHORT,   k9172security::IDC_KEY2_LONG,    k9172security::IDC_KEY3_SHORT,
+    k9172security::IDC_KEY3_LONG,    k9172security::IDC_KEY4_SHORT,   k9172security::IDC_KEY4_LONG,
+    k9172security::IDC_WEP2_KEY};
+
+// Which of the WEP controls are enabled: "all" (the WEP2 field aside), "none" or "some".
+QString WepControlsEnabled(const k9172security& page)
+{
+    int enabled = 0;
+    for (int id : kWepControls)
+        enabled += page.isItemEnabled(id) ? 1 : 0;
+    if (enabled == 0)
+        return QStringLiteral("none");
+    const int wepKeys = enabled - (page.isItemEnabled(k9172security::IDC_WEP2_KEY) ? 1 : 0);
+    return wepKeys == int(std::size(kWepControls)) - 1 ? QStringLiteral("all") : QStringLiteral("some");
+}
+
+void ChooseMode(k9172security& page, int index)
+{
+    page.setCurrentSelection(k9172security::IDC_ENCRYPTION_MODE, index);
+    page.OnCommand(k9172security::IDC_ENCRYPTION_MODE, CBN_SELCHANGE);
 }
 
 } // namespace
@@ -300,7 +350,248 @@ private slots:
         QCOMPARE(StoredInt(Section("Home"), "Key1Bit"), 0);
     }
 
+    // The list offers WEP and the three WPA modes; a stored WPA mode loads with its passphrase in place of
+    // the WEP keys, and one chosen on the page is stored with its passphrase.
+    void wpaModesLoadAndSave_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("stored"); // else chosen on the page over a WEP profile
+        for (int mode = 1; mode <= 3; ++mode) {
+            const QByteArray name = profiles::WpaModeName(profiles::WpaModeFromNumber(mode));
+            QTest::newRow((name + ", stored").constData()) << mode << true;
+            QTest::newRow((name + ", chosen").constData()) << mode << false;
+        }
+    }
+
+    void wpaModesLoadAndSave()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, stored);
+        start();
+        const std::string passphrase = "correct horse battery";
+        if (stored)
+            CommitProfile("Home", {{"SecurityEnable", 1}, {"WpaMode", mode}},
+                          {{"WpaPassphrase", passphrase}});
+        else
+            CommitProfile("Home", {{"SecurityEnable", 1}, {"KeyFormat", 1}, {"Key3Bit", 1}}, kWepKeys);
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        Security& page = sheet.m_securityPage;
+        QCOMPARE(page.itemCount(Security::IDC_ENCRYPTION_MODE), 4);
+        QCOMPARE(page.itemString(Security::IDC_ENCRYPTION_MODE, 0), QStringLiteral("WEP"));
+        QCOMPARE(page.itemString(Security::IDC_ENCRYPTION_MODE, mode),
+                 QString::fromLatin1(profiles::WpaModeName(profiles::WpaModeFromNumber(mode))));
+        if (stored) {
+            QCOMPARE(page.currentSelection(Security::IDC_ENCRYPTION_MODE), mode);
+            QCOMPARE(page.itemText(Security::IDC_PASSPHRASE), QString::fromStdString(passphrase));
+        } else {
+            QCOMPARE(page.currentSelection(Security::IDC_ENCRYPTION_MODE), 0);
+            QVERIFY(!page.isItemEnabled(Security::IDC_PASSPHRASE));
+            QCOMPARE(WepControlsEnabled(page), QStringLiteral("all"));
+            ChooseMode(page, mode);
+            page.setItemText(Security::IDC_PASSPHRASE, QString::fromStdString(passphrase));
+        }
+        QVERIFY(page.isItemEnabled(Security::IDC_PASSPHRASE));
+        QVERIFY(page.isItemEnabled(Security::IDC_SHOW_PASSPHRASE));
+        QCOMPARE(WepControlsEnabled(page), QStringLiteral("none"));
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(world->messages(), QStringList());
+        QCOMPARE(StoredInt(Section("Home"), "SecurityEnable"), 1);
+        QCOMPARE(StoredInt(Section("Home"), "WpaMode"), mode);
+        QCOMPARE(StoredText(Section("Home"), "WpaPassphrase"), passphrase);
+        QCOMPARE(StoredInt(Section("Home"), "EncryMode"), 0);
+    }
+
+    // A passphrase is 8 to 63 printable ASCII characters or 64 hexadecimal digits; any other is refused on
+    // OK, from this page or another, and on leaving the page, with nothing written.
+    void passphraseLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const QString hex64 =
+            QStringLiteral("0123456789abcdefABCDEF0123456789abcdef0123456789abcdef0123456789");
+        QTest::newRow("7 characters") << QStringLiteral("abcdefg") << false;
+        QTest::newRow("8 characters") << QStringLiteral("abc defg") << true;
+        QTest::newRow("63 characters") << QString(63, QLatin1Char('~')) << true;
+        QTest::newRow("64 hexadecimal digits") << hex64 << true;
+        QTest::newRow("64 characters, not all digits") << hex64.left(63) + QLatin1Char('g') << false;
+        QTest::newRow("65 characters") << hex64 + QLatin1Char('0') << false;
+        QTest::newRow("not ASCII") << QStringLiteral("pass\u00e9word") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void passphraseLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const QString fault = QString::fromStdString(profiles::PassphraseFaultMessage());
+        QCOMPARE(fault, QStringLiteral("Please input 8 to 63 ASCII characters or 64 hexadecimal digits."));
+        for (const char* way : {"OK", "leaving"}) {
+            world.reset();
+            start();
+            CommitProfile("Home", {{"SecurityEnable", 1}});
+            k9172config sheet(kCaption, nullptr, &world->state);
+            sheet.Create();
+            sheet.m_configurationPage.setItemText(k9172configuration::IDC_SSID, QStringLiteral("Elsewhere"));
+            sheet.SetActivePage(1);
+            Security& page = sheet.m_securityPage;
+            ChooseMode(page, 1);
+            // Set as a program would: a typed text stops at the field's limit.
+            page.setItemText(Security::IDC_PASSPHRASE, text);
+            const QString how = QString::fromLatin1(way);
+            bool accepted = false;
+            if (how == "leaving") {
+                sheet.SetActivePage(0);
+                accepted = sheet.GetActiveIndex() == 0;
+            } else {
+                accepted = sheet.OnOK();
+            }
+            QVERIFY2(accepted == valid, way);
+            if (valid) {
+                QCOMPARE(world->messages(), QStringList());
+                continue;
+            }
+            QCOMPARE(world->messages(), QStringList{fault});
+            QCOMPARE(sheet.GetActiveIndex(), 1);
+            QCOMPARE(page.host()->focusWidget(), page.itemWidget(Security::IDC_PASSPHRASE));
+            QCOMPARE(StoredInt(Section("Home"), "WpaMode"), -999);
+            QCOMPARE(StoredText(Section("Home"), "WpaPassphrase"), std::string("<none>"));
+            QCOMPARE(StoredText(Section("Home"), "SSID"), std::string("<none>"));
+        }
+    }
+
+    // The passphrase is hidden until the check box shows it; both are reached with the keyboard.
+    void passphraseShownAndHidden()
+    {
+        start();
+        CommitProfile("Home", {{"SecurityEnable", 1}, {"WpaMode", 2}}, {{"WpaPassphrase", "secret words"}});
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.ShowWindow(true);
+        sheet.SetForegroundWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
+        sheet.SetActivePage(1);
+        Security& page = sheet.m_securityPage;
+        auto* field = qobject_cast<QLineEdit*>(page.itemWidget(Security::IDC_PASSPHRASE));
+        auto* show = qobject_cast<QCheckBox*>(page.itemWidget(Security::IDC_SHOW_PASSPHRASE));
+        QVERIFY(field && show);
+        QCOMPARE(field->accessibleName(), QStringLiteral("Passphrase"));
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(field->maxLength(), profiles::kMaxPassphraseText);
+        // Tab goes from the field to the check box.
+        QWidget* next = field->nextInFocusChain();
+        while (next && next != field &&
+               (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(page.host())))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(show));
+        QTest::keyClick(show, Qt::Key_Space);
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(show, Qt::Key_Space);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredText(Section("Home"), "WpaPassphrase"), std::string("secret words"));
+    }
+
+    // The WEP controls a WPA mode disables keep their values through its save, and are back with them when
+    // WEP is chosen again, which removes the WPA values.
+    void wepValuesSurviveWpa()
+    {
+        start();
+        CommitProfile("Home",
+                      {{"SecurityEnable", 1},
+                       {"KeyFormat", 1},
+                       {"WepKeyID", 2},
+                       {"Key3Bit", 1},
+                       {"AuthAlgorithm", 0},
+                       {"EncryMode", 0}},
+                      kWepKeys);
+        // The fixture's profile lacks values the page writes as it shows them: one OK writes them first.
+        saveAsShown();
+        const QStringList wepBefore = Snapshot(Section("Home"));
+        {
+            k9172config sheet(kCaption, nullptr, &world->state);
+            sheet.Create();
+            sheet.SetActivePage(1);
+            Security& page = sheet.m_securityPage;
+            ChooseMode(page, 3);
+            QCOMPARE(WepControlsEnabled(page), QStringLiteral("none"));
+            QCOMPARE(page.itemText(Security::IDC_KEY3), QStringLiteral("0123456789abcdef0123456789"));
+            page.setItemText(Security::IDC_PASSPHRASE, QStringLiteral("twelve chars"));
+            QVERIFY(sheet.OnOK());
+        }
+        QCOMPARE(StoredInt(Section("Home"), "WpaMode"), 3);
+        QStringList wpa = Snapshot(Section("Home"));
+        wpa.removeIf([](const QString& v) { return v.startsWith(QLatin1String("Wpa")); });
+        QStringList wep = wepBefore;
+        wep.removeIf([](const QString& v) { return v.startsWith(QLatin1String("Wpa")); });
+        QCOMPARE(wpa, wep);
+        {
+            k9172config sheet(kCaption, nullptr, &world->state);
+            sheet.Create();
+            sheet.SetActivePage(1);
+            Security& page = sheet.m_securityPage;
+            QCOMPARE(page.currentSelection(Security::IDC_ENCRYPTION_MODE), 3);
+            ChooseMode(page, 0);
+            QCOMPARE(WepControlsEnabled(page), QStringLiteral("all"));
+            QVERIFY(!page.isItemEnabled(Security::IDC_PASSPHRASE));
+            QCOMPARE(page.isItemChecked(Security::IDC_KEY3_DEFAULT), BST_CHECKED);
+            QCOMPARE(page.itemText(Security::IDC_KEY2), QStringLiteral("abcdef0123"));
+            QVERIFY(sheet.OnOK());
+        }
+        QCOMPARE(Snapshot(Section("Home")), wepBefore);
+    }
+
+    // Profiles without WPA values open and save with every value as it was.
+    void profilesWithoutWpaSaveUnchanged_data()
+    {
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("open") << 0 << 0;
+        QTest::newRow("WEP") << 1 << 0;
+        QTest::newRow("WEP2") << 1 << 1;
+    }
+
+    void profilesWithoutWpaSaveUnchanged()
+    {
+        QFETCH(int, encryption);
+        QFETCH(int, mode);
+        start();
+        auto texts = kWepKeys;
+        texts.emplace_back("Wep2Key", "0123456789abcdef0123456789abcdef");
+        CommitProfile("Home",
+                      {{"SecurityEnable", encryption},
+                       {"KeyFormat", 1},
+                       {"EncryMode", mode},
+                       {"WepKeyID", mode * 4},
+                       {"Key3Bit", 1},
+                       {"AuthAlgorithm", 0}},
+                      texts);
+        saveAsShown();
+        const QStringList before = Snapshot(Section("Home"));
+        QVERIFY2(before.contains(QStringLiteral("WpaMode=<none>/-999")),
+                 "no WPA value is written for a WEP or open profile");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        Security& page = sheet.m_securityPage;
+        QCOMPARE(page.currentSelection(Security::IDC_ENCRYPTION_MODE), mode != 0 ? -1 : 0);
+        QVERIFY(!page.isItemEnabled(Security::IDC_PASSPHRASE));
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(world->messages(), QStringList());
+        QCOMPARE(Snapshot(Section("Home")), before);
+    }
+
 private:
+    // Opens the profile's sheet on the Security page and presses OK with nothing changed.
+    void saveAsShown()
+    {
+        k9172config sheet(kCaption, nullptr, &world->state);
+        sheet.Create();
+        sheet.SetActivePage(1);
+        QVERIFY(sheet.OnOK());
+    }
+
     // A fresh store; with a region, the simulated adapter answers the region query with it.
     void start(int region = -1)
     {
