@@ -4,7 +4,6 @@
 #include "framework/data_exchange.h"
 #include "framework/layout.h"
 #include "framework/message_box.h"
-#include "gui/sheet_state.h"
 #include "platform/os_version_code.h"
 #include "ui_link_test_page.h"
 
@@ -114,13 +113,13 @@ void k9172linktest::EnableTestControls(bool inputs, bool forceButton)
 
 bool k9172linktest::trayConnected() const
 {
-    const gui::SheetState* state = gui::TheSheetState();
+    const gui::SheetState* state = sheetState();
     return state && state->trayState == driver::TrayState::Connected;
 }
 
 bool k9172linktest::leftToZeroConfig() const
 {
-    const gui::SheetState* state = gui::TheSheetState();
+    const gui::SheetState* state = sheetState();
     return state && platform::OsVersionCode() == platform::kOsWindowsXp && state->zeroConfigManaged != 0;
 }
 

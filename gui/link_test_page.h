@@ -7,11 +7,12 @@
 #include "echo/echo_worker.h"
 #include "echo/link_test_statistics.h"
 #include "framework/property_page.h"
+#include "gui/page_services.h"
 
 #include <cstdint>
 #include <string>
 
-class k9172linktest final : public framework::PropertyPage
+class k9172linktest final : public framework::PropertyPage, public gui::ServicedPage
 {
 public:
     enum Control : int {

@@ -18,49 +18,34 @@
 #include "res/menus.h"
 #include "res/string_table.h"
 
-namespace {
-
 using namespace driver;
 using namespace framework;
 
-CK9172uiDlg* g_mainSheet = nullptr;
+namespace {
+
+bool ProfilesExist()
+{
+    return profiles::GetProfileInt("Profile", "Entries", 0) != 0;
+}
 
 } // namespace
-
-namespace gui {
-
-SheetState* TheSheetState()
-{
-    return g_mainSheet ? &g_mainSheet->state() : nullptr;
-}
-
-intptr_t SendToMainSheet(unsigned message, uintptr_t wParam, intptr_t lParam)
-{
-    return g_mainSheet ? g_mainSheet->SendMessage(message, wParam, lParam) : 0;
-}
-
-} // namespace gui
 
 CK9172uiDlg::CK9172uiDlg(const QString& caption, char signal, std::string applicationName)
     : PropertySheet(caption), m_signal(signal), m_applicationName(std::move(applicationName)),
       m_tray([this](int mouseMessage) { OnTrayNotify(mouseMessage); }),
       m_notifier([this](const QString& title, const QString& text) { showBalloon(title, text); })
 {
-    AddPage(&m_statusPage);
-    AddPage(&m_profilePage);
-    AddPage(&m_surveyPage);
-    AddPage(&m_linkTestPage);
+    addServicedPage(m_statusPage);
+    addServicedPage(m_profilePage);
+    addServicedPage(m_surveyPage);
+    addServicedPage(m_linkTestPage);
     AddPage(&m_versionPage);
     HideApplyButton();
     if (platform::OsVersionCode() == platform::kOsWindowsXp)
         m_state.zeroConfigManaged = ZeroConfigManages();
 }
 
-CK9172uiDlg::~CK9172uiDlg()
-{
-    if (g_mainSheet == this)
-        g_mainSheet = nullptr;
-}
+CK9172uiDlg::~CK9172uiDlg() = default;
 
 bool CK9172uiDlg::OnInitDialog()
 {
@@ -69,13 +54,10 @@ bool CK9172uiDlg::OnInitDialog()
         m_instanceWatch = std::make_unique<FdWatch>(m_instance.fd(), [this] { serveInstance(); });
 
     m_alwaysOnTop = false;
-    m_pageGatingMask = 0;
     m_state.hardwareSwitch = 0;
     m_state.radioOn = 1;
-    m_scanPending = false;
     m_state.scanDelay = false;
-    m_linkQualityRing.reset();
-    g_mainSheet = this;
+    m_statusPoll.Reset();
     m_state.networkName.clear();
 
     // The window manager owns the title-bar menu; these items live in the tab bar's context menu.
@@ -189,32 +171,42 @@ void CK9172uiDlg::OnDestroy()
     m_tray.remove();
 }
 
-intptr_t CK9172uiDlg::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
+void CK9172uiDlg::OnTimer(int id)
 {
-    switch (message) {
-    case gui::WM_START_SURVEY:
-        StartSurvey();
-        break;
-    case gui::WM_APPLY_PROFILE:
-        if (wParam == gui::kApplyKeepingLink) {
-            ApplyKeepingLink();
-        } else {
-            ApplyActiveProfile();
-            DownloadSettings();
-        }
-        break;
-    case gui::WM_CREATE_PROFILE_FROM_SURVEY:
-        m_profilePage.CreateProfileFromSurvey();
-        break;
-    case gui::WM_SHOW_PROFILE_NAME:
-        m_statusPage.m_profile = *reinterpret_cast<const QString*>(lParam);
-        if (m_statusPage.isCreated())
-            m_statusPage.SendMessage(WM_PAGE_REFRESH);
-        break;
-    default:
-        break;
+    if (m_statusPoll.FirstTick() && m_signal != 's')
+        hideToTray();
+    if (id != kPollTimer || m_statusPoll.busy())
+        return;
+    // Shown from a timer of their own: a notice box waiting for its OK must not hold up the poll.
+    PropertySheet::RunLater(0, [this] { showStoreNotices(); });
+    m_statusPoll.Tick();
+}
+
+void CK9172uiDlg::StartSurvey()
+{
+    m_statusPoll.StartSurvey();
+}
+
+void CK9172uiDlg::ApplyProfile(ApplyKind kind)
+{
+    if (kind == ApplyKind::KeepingLink) {
+        ApplyKeepingLink();
+        return;
     }
-    return 0;
+    ApplyActiveProfile();
+    DownloadSettings();
+}
+
+void CK9172uiDlg::ShowProfileName(const QString& name)
+{
+    m_statusPage.m_profile = name;
+    if (m_statusPage.isCreated())
+        m_statusPage.SendMessage(WM_PAGE_REFRESH);
+}
+
+void CK9172uiDlg::CreateProfileFromSurvey()
+{
+    m_profilePage.CreateProfileFromSurvey();
 }
 
 void CK9172uiDlg::ApplyActiveProfile()
@@ -226,7 +218,7 @@ void CK9172uiDlg::DownloadSettings()
 {
     const auto result = profiles::DownloadSettings(m_state.record);
     if (result.powerLevelText)
-        m_statusPage.m_powerLevel = QString::fromStdString(*result.powerLevelText);
+        m_statusPage.ShowPowerLevel(QString::fromStdString(*result.powerLevelText));
 }
 
 void CK9172uiDlg::ApplyKeepingLink()
@@ -250,7 +242,7 @@ void CK9172uiDlg::ApplyKeepingLink()
     }
     m_state.record = settings;
     if (const auto power = profiles::ActivePowerLevelText())
-        m_statusPage.m_powerLevel = QString::fromStdString(*power);
+        m_statusPage.ShowPowerLevel(QString::fromStdString(*power));
 }
 
 void CK9172uiDlg::LoadDriverParameters()
@@ -278,4 +270,146 @@ void CK9172uiDlg::showStoreNotices()
 {
     for (const auto& notice : platform::TakeHiveNotices())
         AfxMessageBox(QString::fromStdString(notice), MB_OK | MB_ICONWARNING);
+}
+
+// What the status poll shows.
+
+void CK9172uiDlg::ShowStatusTexts(const StatusTexts& texts, bool adapterGone)
+{
+    m_statusPage.ShowTexts(texts);
+    if (adapterGone)
+        m_statusPage.ShowPowerLevel(QString());
+}
+
+void CK9172uiDlg::StatusDecoded(bool linked)
+{
+    m_statusPage.RecordSample(linked);
+    noticeDecoding(linked);
+}
+
+void CK9172uiDlg::ShowRadioButton(bool shown)
+{
+    if (m_statusPage.isCreated())
+        m_statusPage.showItem(k9172status::IDC_RADIO_BUTTON, shown);
+}
+
+void CK9172uiDlg::ShowVersions(const std::optional<gui::VersionTexts>& texts)
+{
+    k9172about& page = m_versionPage;
+    if (!texts) {
+        page.m_driverVersion = page.m_firmwareVersion = page.m_hardwareVersion = k9172about::kNotExist;
+    } else {
+        if (texts->driver)
+            page.m_driverVersion = QString::fromStdString(*texts->driver);
+        if (texts->firmware)
+            page.m_firmwareVersion = QString::fromStdString(*texts->firmware);
+        if (texts->hardware)
+            page.m_hardwareVersion = QString::fromStdString(*texts->hardware);
+    }
+    if (page.isCreated())
+        page.SendMessage(WM_PAGE_REFRESH);
+}
+
+void CK9172uiDlg::GatePages(GateMode mode, bool zeroConfigHolds)
+{
+    // A running test keeps its controls (Stop always works); its end sets them for the state then.
+    const bool gateTest = m_linkTestPage.isCreated() && !m_linkTestPage.TestRunning();
+    if (mode == GateMode::NoAdapter) {
+        if (m_statusPage.isCreated())
+            m_statusPage.EnableStatusControls(false);
+        if (m_profilePage.isCreated())
+            m_profilePage.EnableProfileControls(false, false);
+        if (m_surveyPage.isCreated())
+            m_surveyPage.EnableSurveyControls(false);
+        if (gateTest)
+            m_linkTestPage.EnableTestControls(false, false);
+        return;
+    }
+    if (m_statusPage.isCreated())
+        m_statusPage.EnableStatusControls(true);
+    if (zeroConfigHolds)
+        return;
+    if (m_profilePage.isCreated())
+        enableProfilePage();
+    if (m_surveyPage.isCreated())
+        m_surveyPage.EnableSurveyControls(true);
+    if (gateTest)
+        m_linkTestPage.EnableTestControls(mode == GateMode::Connected, false);
+}
+
+int CK9172uiDlg::GatePagesForZeroConfig(bool enable)
+{
+    int reached = 0;
+    if (m_profilePage.isCreated()) {
+        reached |= 1;
+        if (enable)
+            enableProfilePage();
+        else
+            m_profilePage.EnableProfileControls(false, false);
+    }
+    if (m_linkTestPage.isCreated()) {
+        reached |= 2;
+        // A running test keeps its controls (Stop always works); its end sets them for the state then.
+        if (!m_linkTestPage.TestRunning())
+            m_linkTestPage.EnableTestControls(enable && m_state.trayState == TrayState::Connected, false);
+    }
+    if (m_surveyPage.isCreated()) {
+        reached |= 4;
+        m_surveyPage.EnableSurveyControls(enable);
+    }
+    return reached;
+}
+
+void CK9172uiDlg::enableProfilePage()
+{
+    const bool profiles = ProfilesExist();
+    m_profilePage.EnableProfileControls(profiles, !profiles);
+}
+
+void CK9172uiDlg::EnableSurvey(bool enable)
+{
+    if (m_surveyPage.isCreated())
+        m_surveyPage.EnableSurveyControls(enable);
+}
+
+void CK9172uiDlg::SurveyStarted(bool enableControls)
+{
+    if (!m_surveyPage.isCreated())
+        return;
+    m_surveyPage.ClearList();
+    if (enableControls)
+        m_surveyPage.EnableSurveyControls(true);
+}
+
+void CK9172uiDlg::ShowSurvey(const std::optional<gui::SurveyResults>& results)
+{
+    if (results) {
+        m_surveyPage.m_scanCount = results->count;
+        m_surveyPage.m_networkCountText = QString::number(results->count);
+        m_surveyPage.m_surveyList = results->networks;
+    }
+    if (m_surveyPage.isCreated()) {
+        m_surveyPage.SendMessage(WM_PAGE_REFRESH);
+        m_surveyPage.EnableSurveyControls(true);
+    }
+}
+
+void CK9172uiDlg::DropSurvey()
+{
+    m_surveyPage.m_scanCount = 0;
+    m_surveyPage.m_networkCountText.clear();
+    m_surveyPage.m_surveyList.clear();
+    if (m_surveyPage.isCreated())
+        m_surveyPage.SendMessage(WM_PAGE_REFRESH);
+}
+
+void CK9172uiDlg::AdapterReturned(bool radioSwitchedOn)
+{
+    m_tray.add(res::IDI_CONNECTED, QString());
+    if (radioSwitchedOn) {
+        // At start, and when the adapter returns or joins another network: a link that is already up with the
+        // active profile's settings stays up.
+        ApplyKeepingLink();
+        m_statusPage.ShowRadioOn();
+    }
 }

@@ -1,19 +1,21 @@
 #pragma once
-// CK9172uiDlg: the utility's one top-level window, with the five pages, the state they share, the
-// one-second status poll, the notification icon and the single-instance channel.
+// CK9172uiDlg: the utility's one top-level window, with the five pages, the state they share and the
+// services it gives them, the one-second status poll (gui/status_poll.h) and what it shows, the notification
+// icon and the single-instance channel.
 
 #include "driver/connection_notices.h"
 #include "driver/poll_decisions.h"
-#include "driver/status_logic.h"
 #include "framework/fd_watch.h"
 #include "framework/notify_icon.h"
 #include "framework/property_sheet.h"
 #include "gui/desktop_notifier.h"
 #include "gui/link_test_page.h"
+#include "gui/page_services.h"
 #include "gui/profile_page.h"
 #include "gui/sheet_state.h"
 #include "gui/site_survey_page.h"
 #include "gui/status_page.h"
+#include "gui/status_poll.h"
 #include "gui/version_page.h"
 #include "platform/single_instance.h"
 
@@ -23,7 +25,7 @@
 #include <string>
 #include <utility>
 
-class CK9172uiDlg final : public framework::PropertySheet
+class CK9172uiDlg final : public framework::PropertySheet, public gui::PageServices, private gui::StatusView
 {
 public:
     static constexpr int kPollTimer = 103;
@@ -39,7 +41,6 @@ public:
     void OnHelp() override;
     void OnDestroy() override;
     void OnTimer(int id) override;
-    intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
 
     // "Apply" is always these: the active profile into the adapter parameter key and the record, then the
     // record to the driver.
@@ -48,17 +49,21 @@ public:
     // Both, for an apply the user did not ask for: skipped, but for the record, while the adapter is joined
     // to the network of the active profile's settings and the adapter parameter key holds them.
     void ApplyKeepingLink();
-    void LoadDriverParameters();
+    void LoadDriverParameters() override;
     static int HelpContextForTab(int tab);
     // What a later start's close request (`k9172ui r`) does; without one the sheet ends as on "exit". The
     // program ends through it as it does on a termination signal, whatever dialog or box is open.
     void SetCloseRequestHandler(std::function<void()> handler) { m_closeRequest = std::move(handler); }
 
-    // The status poll, one tick a second (status_poll.cpp).
-    void DecodeStatus(int mode);
-    void RefreshVersionTexts(int mode);
-    void GatePages(driver::GateMode mode);
-    void StartSurvey();
+    // The pages' services.
+    gui::SheetState& State() override { return m_state; }
+    void StartSurvey() override;
+    void ApplyProfile(ApplyKind kind) override;
+    void ShowProfileName(const QString& name) override;
+    void CreateProfileFromSurvey() override;
+
+    // The status poll, one tick a second.
+    gui::StatusPoll& poll() { return m_statusPoll; }
 
     // The notification icon (tray.cpp).
     void ApplyTrayState(driver::TrayState state);
@@ -68,7 +73,7 @@ public:
     bool NoticesOn();
 
     gui::SheetState& state() { return m_state; }
-    const driver::PollDecisions& decisions() const { return m_poll; }
+    const driver::PollDecisions& decisions() const { return m_statusPoll.decisions(); }
     bool alwaysOnTop() const { return m_alwaysOnTop; }
 
     // Pages, in tab order.
@@ -79,16 +84,30 @@ public:
     k9172about m_versionPage;
 
 private:
-    void pollTick();
-    void returnHandling(int attempt);
-    void continueTick();
-    void sampleLinkQuality();
-    void followZeroConfig();
-    void collectSurvey();
-    void readRadioSwitch();
-    void updateTrayState();
-    void finishSurvey();
-    void dropSurvey();
+    // What the status poll shows.
+    void ShowStatusTexts(const driver::StatusTexts& texts, bool adapterGone) override;
+    void StatusDecoded(bool linked) override;
+    void ShowRadioButton(bool shown) override;
+    void ShowVersions(const std::optional<gui::VersionTexts>& texts) override;
+    void ShowTrayState(driver::TrayState state) override { ApplyTrayState(state); }
+    void GatePages(driver::GateMode mode, bool zeroConfigHolds) override;
+    int GatePagesForZeroConfig(bool enable) override;
+    bool SurveyPageShown() const override { return m_surveyPage.isCreated(); }
+    void EnableSurvey(bool enable) override;
+    void SurveyStarted(bool enableControls) override;
+    void ShowSurvey(const std::optional<gui::SurveyResults>& results) override;
+    void DropSurvey() override;
+    void AdapterReturned(bool radioSwitchedOn) override;
+    void RunLater(int milliseconds, std::function<void()> function) override
+    {
+        PropertySheet::RunLater(milliseconds, std::move(function));
+    }
+
+    template <class Page> void addServicedPage(Page& page)
+    {
+        page.SetServices(this);
+        AddPage(&page);
+    }
     void enableProfilePage();
     // Hides the window to the notification area; minimizes it where the desktop has none.
     void hideToTray();
@@ -104,29 +123,13 @@ private:
     void showStoreNotices();
 
     gui::SheetState m_state;
-    driver::PollDecisions m_poll;
+    gui::StatusPoll m_statusPoll{m_state, *this};
     char m_signal;
     std::string m_applicationName;
     platform::InstanceServer m_instance;
     std::unique_ptr<framework::FdWatch> m_instanceWatch;
     std::function<void()> m_closeRequest;
-    // Which pages were gated for the current Zero Configuration state: 1 Profile Setting, 2 Link Test,
-    // 4 Site Survey.
-    int m_pageGatingMask = 0;
-    bool m_scanPending = false;
-    // The adapter went away: its return surveys again, whatever the connection.
-    bool m_surveyOnReturn = false;
-    driver::LinkQualityRing m_linkQualityRing;
-    bool m_sampleValid = false;
-    int m_averageQuality = 0;
-    int m_signalValue = 0;
-    // What the decoder last read of the mode and the network name.
-    bool m_adHoc = false;
-    std::string m_ssid;
-    unsigned m_surveysCollected = 0;
     bool m_alwaysOnTop = false;
-    // A tick waiting out a pause; ticks that arrive meanwhile are skipped, as they would queue up behind it.
-    bool m_pollBusy = false;
     framework::NotifyIcon m_tray;
     driver::ConnectionNotices m_notices;
     gui::DesktopNotifier m_notifier;

@@ -17,8 +17,7 @@ public:
     static constexpr int kMaxNameChars = 64;
 
     // With the survey flag set, proposes the chosen network's SSID as shown text and clears the flag.
-    explicit CNewProfileDlg(framework::Window* parent = nullptr,
-                            gui::SheetState* state = gui::TheSheetState());
+    explicit CNewProfileDlg(framework::Window* parent = nullptr, gui::SheetState* state = nullptr);
 
     // Whether a name can be a profile's name at all: the checks of OK, apart from the names already taken.
     static bool IsPossibleName(const QString& name);

@@ -7,7 +7,6 @@
 #include "framework/message_box.h"
 #include "gui/new_profile_dialog.h"
 #include "gui/profile_sheet.h"
-#include "gui/sheet_state.h"
 #include "platform/os_version_code.h"
 #include "profiles/driver_parameters.h"
 #include "profiles/profile_store.h"
@@ -69,7 +68,7 @@ void k9172profile::DoDataExchange(DataExchange& dx)
 bool k9172profile::OnInitDialog()
 {
     PropertyPage::OnInitDialog();
-    gui::SheetState* state = gui::TheSheetState();
+    gui::SheetState* state = sheetState();
     if (state)
         profiles::LoadDriverParameters(state->record);
     const int entries = profiles::GetProfileInt(kList, "Entries", 0);
@@ -91,8 +90,8 @@ bool k9172profile::OnInitDialog()
     if (!(platform::OsVersionCode() == platform::kOsWindowsXp && driver::ZeroConfigManages() == 1)) {
         showProfileName(active);
         // Not asked for by the user: a link that is up with the active profile's settings stays up.
-        if (!state || state->connectionState != kConnected)
-            gui::SendToMainSheet(gui::WM_APPLY_PROFILE, gui::kApplyKeepingLink);
+        if (services() && state->connectionState != kConnected)
+            services()->ApplyProfile(gui::PageServices::ApplyKind::KeepingLink);
     }
     if (state)
         state->surveyFlag = false;
@@ -129,13 +128,14 @@ void k9172profile::OnCommand(int id, int notification)
 
 void k9172profile::apply()
 {
-    gui::SendToMainSheet(gui::WM_APPLY_PROFILE);
+    if (gui::PageServices* given = services())
+        given->ApplyProfile(gui::PageServices::ApplyKind::Asked);
 }
 
 void k9172profile::showProfileName(const QString& name)
 {
-    QString shown = name;
-    gui::SendToMainSheet(gui::WM_SHOW_PROFILE_NAME, 0, reinterpret_cast<intptr_t>(&shown));
+    if (gui::PageServices* given = services())
+        given->ShowProfileName(name);
 }
 
 // The names of the profile list; the stored list while the page's window does not exist.
@@ -182,13 +182,13 @@ void k9172profile::enableForListedProfiles()
 
 int k9172profile::runProfileSheet()
 {
-    k9172config profileSheet(QStringLiteral("Profile Setting"), sheet());
+    k9172config profileSheet(QStringLiteral("Profile Setting"), sheet(), sheetState());
     return profileSheet.DoModal();
 }
 
 void k9172profile::OnNewProfile()
 {
-    CNewProfileDlg dialog(sheet());
+    CNewProfileDlg dialog(sheet(), sheetState());
     dialog.m_title = QStringLiteral("Add a New Profile");
     dialog.m_takenNames = listedNames();
     if (dialog.DoModal() != IDOK)
@@ -293,7 +293,7 @@ void k9172profile::OnRenameProfile()
         return;
     }
     const QString old = itemString(IDC_PROFILE_LIST, selected);
-    CNewProfileDlg dialog(sheet());
+    CNewProfileDlg dialog(sheet(), sheetState());
     dialog.m_title = QStringLiteral("Rename Profile");
     // Another case of its own name is allowed; any other profile's name is refused.
     dialog.m_takenNames = listedNames();
@@ -348,7 +348,7 @@ void k9172profile::OnRejoin()
 
 void k9172profile::CreateProfileFromSurvey()
 {
-    gui::SheetState* state = gui::TheSheetState();
+    gui::SheetState* state = sheetState();
     if (state)
         state->surveyFlag = true;
     CNewProfileDlg dialog(sheet(), state);

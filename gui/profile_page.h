@@ -4,10 +4,11 @@
 // becomes a profile.
 
 #include "framework/property_page.h"
+#include "gui/page_services.h"
 
 #include <QStringList>
 
-class k9172profile final : public framework::PropertyPage
+class k9172profile final : public framework::PropertyPage, public gui::ServicedPage
 {
 public:
     enum Control : int {

@@ -13,10 +13,10 @@
 class k9172config final : public framework::PropertySheet
 {
 public:
-    // The pages load or seed the current profile here. Without a main sheet (no shared state), the sheet
-    // keeps a state of its own.
+    // The pages load or seed the current profile in the shared state; without one, the sheet keeps a state
+    // of its own.
     k9172config(const QString& caption, framework::PropertySheet* parent = nullptr,
-                gui::SheetState* state = gui::TheSheetState());
+                gui::SheetState* state = nullptr);
     ~k9172config() override;
 
     // Records the sheet as the current profile sheet, then runs it: IDOK or IDCANCEL.

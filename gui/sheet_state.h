@@ -1,9 +1,8 @@
 #pragma once
-// What the main sheet shares with the other windows of the utility, and the messages they send it. Windows
-// include this header, never the main sheet's own.
+// What the main sheet shares with the other windows of the utility. Windows include this header (and the
+// sheet's services, gui/page_services.h), never the main sheet's own.
 
 #include "driver/poll_decisions.h"
-#include "framework/control_ids.h"
 #include "profiles/adapter_settings.h"
 
 #include <cstdint>
@@ -43,21 +42,5 @@ struct SheetState
     // The current network name; it feeds the tray tip.
     std::string networkName;
 };
-
-// Messages to the main sheet, delivered at once on the user-interface thread.
-constexpr unsigned WM_START_SURVEY = framework::WM_USER + 104;
-// ApplyActiveProfile, then DownloadSettings; with wParam kApplyKeepingLink, an apply the user did not ask
-// for, which leaves alone a link that is up with the active profile's settings.
-constexpr unsigned WM_APPLY_PROFILE = framework::WM_USER + 110;
-constexpr uintptr_t kApplyKeepingLink = 1;
-// The Status page's profile text; lParam points to the name as a QString.
-constexpr unsigned WM_SHOW_PROFILE_NAME = framework::WM_USER + 111;
-// The survey selection was picked: the Profile Setting page makes (or activates) its profile.
-constexpr unsigned WM_CREATE_PROFILE_FROM_SURVEY = framework::WM_USER + 112;
-
-// The main sheet's shared state; null while no main sheet is initialised.
-SheetState* TheSheetState();
-// Sends the main sheet a message; 0 when there is none.
-intptr_t SendToMainSheet(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
 } // namespace gui

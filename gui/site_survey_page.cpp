@@ -5,7 +5,6 @@
 #include "framework/data_exchange.h"
 #include "framework/layout.h"
 #include "gui/display_text.h"
-#include "gui/sheet_state.h"
 #include "ui_site_survey_page.h"
 
 using namespace framework;
@@ -36,7 +35,8 @@ bool k9172sitesurvey::OnInitDialog()
     int column = 0;
     for (const Column& heading : kColumns)
         insertColumn(IDC_NETWORK_LIST, column++, QString::fromLatin1(heading.title), heading.width, true);
-    gui::SendToMainSheet(gui::WM_START_SURVEY);
+    if (gui::PageServices* given = services())
+        given->StartSurvey();
     return true;
 }
 
@@ -77,9 +77,9 @@ void k9172sitesurvey::EnableSurveyControls(bool enable)
 
 void k9172sitesurvey::OnSearch()
 {
-    if (gui::SheetState* state = gui::TheSheetState()) {
-        state->scanDelay = true;
-        gui::SendToMainSheet(gui::WM_START_SURVEY);
+    if (gui::PageServices* given = services()) {
+        given->State().scanDelay = true;
+        given->StartSurvey();
     }
 }
 
@@ -160,14 +160,14 @@ void k9172sitesurvey::OnSelect()
         m_selectedIndex = selectedRow(IDC_NETWORK_LIST);
     if (m_selectedIndex < 0)
         return;
-    gui::SheetState* state = gui::TheSheetState();
+    gui::PageServices* given = services();
     // A pick whose network cannot be read (no row shows it any more, or the adapter is gone) picks nothing:
     // the previous pick must never be made or applied in its place. The pick reads the network its row shows.
     const auto index = static_cast<size_t>(m_selectedIndex);
-    if (!state || driver::AdapterHandle() == platform::kInvalidDevice || index >= m_shownList.size())
+    if (!given || driver::AdapterHandle() == platform::kInvalidDevice || index >= m_shownList.size())
         return;
     const driver::SurveyNetwork& network = m_shownList[index];
-    state->surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel, network.security,
-                              driver::BssidWithoutColons(network.bssid)};
-    gui::SendToMainSheet(gui::WM_CREATE_PROFILE_FROM_SURVEY);
+    given->State().surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel,
+                                      network.security, driver::BssidWithoutColons(network.bssid)};
+    given->CreateProfileFromSurvey();
 }

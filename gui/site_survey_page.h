@@ -1,16 +1,17 @@
 #pragma once
 // The "Site Survey" page of the main sheet (dialog 145): the networks of the last survey. The status poll
-// fills the survey list and the count; the page rebuilds its list on WM_PAGE_REFRESH. Picking a network
-// hands it to the Profile Setting page through the main sheet.
+// fills the survey list and the count; the page rebuilds its list on WM_PAGE_REFRESH. Search and a pick go
+// to the main sheet's services: a pick hands the network to the Profile Setting page.
 
 #include "driver/survey_network.h"
 #include "framework/property_page.h"
+#include "gui/page_services.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class k9172sitesurvey final : public framework::PropertyPage
+class k9172sitesurvey final : public framework::PropertyPage, public gui::ServicedPage
 {
 public:
     enum Control : int {

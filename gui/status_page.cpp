@@ -6,7 +6,7 @@
 #include "framework/data_exchange.h"
 #include "framework/graph.h"
 #include "framework/layout.h"
-#include "gui/sheet_state.h"
+#include "gui/display_text.h"
 #include "res/string_table.h"
 #include "ui_status_page.h"
 
@@ -85,12 +85,13 @@ void k9172status::EnableStatusControls(bool enable)
 void k9172status::OnRadioButton()
 {
     UpdateData(true);
-    gui::SheetState* state = gui::TheSheetState();
+    gui::SheetState* state = sheetState();
     driver::DriverCommandBlock block;
     // The caption is the action the button offers.
     if (itemText(IDC_RADIO_BUTTON) != QLatin1String(kRadioOff)) {
         if (driver::SetU16(block, driver::CMD_RADIO, 1)) {
-            gui::SendToMainSheet(gui::WM_APPLY_PROFILE);
+            if (gui::PageServices* given = services())
+                given->ApplyProfile(gui::PageServices::ApplyKind::Asked);
             ShowRadioOn();
         }
         if (state)
@@ -111,6 +112,31 @@ void k9172status::ShowRadioOn()
         return;
     setItemText(IDC_RADIO_NOTE, QString());
     setItemText(IDC_RADIO_BUTTON, QLatin1String(kRadioOff));
+}
+
+void k9172status::ShowTexts(const driver::StatusTexts& texts)
+{
+    m_operationMode = QString::fromStdString(texts.operationMode);
+    m_rate = QString::fromStdString(texts.rate);
+    m_channel = QString::fromStdString(texts.channel);
+    m_ssid = DisplayText(texts.ssid);
+    m_macAddress = QString::fromStdString(texts.macAddress);
+    m_connectionStatus = QString::fromStdString(texts.connectionStatus);
+    m_linkQualityText = QString::fromStdString(texts.linkQualityText);
+    m_signalText = QString::fromStdString(texts.signalText);
+    m_linkQuality = texts.linkQuality;
+    m_signalStrength = texts.signalStrength;
+    if (isCreated())
+        UpdateData(false);
+}
+
+void k9172status::ShowPowerLevel(const QString& text)
+{
+    if (text == m_powerLevel)
+        return;
+    m_powerLevel = text;
+    if (isCreated())
+        UpdateData(false);
 }
 
 void k9172status::RecordSample(bool linked)

@@ -1,12 +1,15 @@
 #pragma once
 // The "Status" page of the main sheet (dialog 140): the connection at a glance and the radio switch. The
-// status poll writes its members; the page shows them on WM_PAGE_REFRESH.
+// status poll's decodings reach it through the sheet (ShowTexts); the page shows its members on
+// WM_PAGE_REFRESH.
 
 #include "driver/signal_history.h"
+#include "driver/status_texts.h"
 #include "framework/property_page.h"
+#include "gui/page_services.h"
 #include "gui/signal_history_model.h"
 
-class k9172status final : public framework::PropertyPage
+class k9172status final : public framework::PropertyPage, public gui::ServicedPage
 {
 public:
     enum Control : int {
@@ -44,6 +47,9 @@ public:
     void OnRadioButton();
     // The radio is on again: the note goes and the button offers to switch it off.
     void ShowRadioOn();
+    // The texts of a decoding, shown at once where the page's window exists.
+    void ShowTexts(const driver::StatusTexts& texts);
+    void ShowPowerLevel(const QString& text);
     // One sample of the history per decoding: the bars' values while linked, else a gap.
     void RecordSample(bool linked);
     const driver::SignalHistory& history() const { return m_history; }

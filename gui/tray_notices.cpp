@@ -72,8 +72,8 @@ void CK9172uiDlg::toggleNotices()
 void CK9172uiDlg::noticeTrayChange(driver::TrayState state)
 {
     // Followed even while switched off, so that switching on does not tell an old change.
-    const auto notice =
-        m_notices.Applied(state, m_state.networkName, m_poll.firstFound(), m_state.record.WepControl != 0);
+    const auto notice = m_notices.Applied(state, m_state.networkName, decisions().firstFound(),
+                                          m_state.record.WepControl != 0);
     if (notice && NoticesOn())
         m_notifier.show(NoticeFor(*notice));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The "Version" page of the main sheet (dialog 148): the utility's, driver's, firmware's and hardware's
-// versions. The status poll writes the three driver-side texts; the page shows them on WM_PAGE_REFRESH.
+// versions. The status poll's three driver-side texts reach it through the sheet; the page shows them on
+// WM_PAGE_REFRESH.
 // The chip's picture and notice show unless an adapter answered that is not built on the K9172A chip.
 
 #include "framework/property_page.h"

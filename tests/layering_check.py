@@ -33,7 +33,6 @@ QT = re.compile(r"^\s*#\s*include\s+<Q")
 # The .cpp files that still define members of a class declared in another file's header, with the class and
 # the reason. The list only shrinks: an entry that is no longer needed fails the check too.
 FOREIGN_MEMBERS = {
-    ("gui/status_poll.cpp", "CK9172uiDlg"): "the main sheet's poll, until the poll is a class of its own",
     ("gui/tray.cpp", "CK9172uiDlg"): "the main sheet's tray icon and menu, fed by the poll's tray state, "
     "until the poll is a class of its own",
     ("gui/tray_notices.cpp", "CK9172uiDlg"): "the main sheet's notices of connection changes, fed by the "

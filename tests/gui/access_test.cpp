@@ -153,12 +153,12 @@ private slots:
             fixture->Tick(2);
         }
         faults << InputsWithoutCaption(sheet.host());
-        k9172config profileSheet(kProfileCaption, &sheet);
+        k9172config profileSheet(kProfileCaption, &sheet, &sheet.state());
         profileSheet.Create();
         for (int page = 0; page < profileSheet.pageCount(); ++page)
             profileSheet.SetActivePage(page);
         faults << InputsWithoutCaption(profileSheet.host());
-        CNewProfileDlg dialog(&sheet);
+        CNewProfileDlg dialog(&sheet, &sheet.state());
         dialog.m_title = QStringLiteral("Add a New Profile");
         RunDialog(dialog, [&] { faults << InputsWithoutCaption(dialog.host()); });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
@@ -179,7 +179,7 @@ private slots:
         QFETCH(int, page);
         startWorld();
         profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
-        k9172config sheet(kProfileCaption, &fixture->sheet());
+        k9172config sheet(kProfileCaption, &fixture->sheet(), &fixture->sheet().state());
         sheet.Create();
         sheet.SetActivePage(page);
         Activate(sheet.host());
@@ -235,7 +235,7 @@ private slots:
         QFETCH(QString, how);
         startWorld();
         profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
-        k9172config sheet(kProfileCaption, &fixture->sheet());
+        k9172config sheet(kProfileCaption, &fixture->sheet(), &fixture->sheet().state());
         sheet.Create();
         sheet.SetActivePage(1);
         Window& page = *sheet.page(1);
@@ -260,7 +260,7 @@ private slots:
     void helpFromTheProfileSheetIsUsable()
     {
         startWorld();
-        k9172config sheet(kProfileCaption, &fixture->sheet());
+        k9172config sheet(kProfileCaption, &fixture->sheet(), &fixture->sheet().state());
         testing_support::RunModal(sheet, [&] {
             QVERIFY(sheet.host()->isModal());
             QTest::keyClick(sheet.host(), Qt::Key_F1);
@@ -301,7 +301,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(main.host()->size(), mainSize);
 
-        k9172config sheet(kProfileCaption, &main);
+        k9172config sheet(kProfileCaption, &main, &main.state());
         sheet.Create();
         sheet.ShowWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
@@ -316,7 +316,7 @@ private slots:
         QVERIFY(
             !(sheet.host()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-        CNewProfileDlg dialog(&main);
+        CNewProfileDlg dialog(&main, &main.state());
         dialog.m_title = QStringLiteral("Add a New Profile");
         RunDialog(dialog, [&] {
             QWidget* window = dialog.host();

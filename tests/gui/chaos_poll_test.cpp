@@ -122,7 +122,7 @@ private slots:
             fixture.Tick();
             if (tick % kSurveyEvery == 0) {
                 sheet.state().scanDelay = false;
-                sheet.SendMessage(gui::WM_START_SURVEY);
+                sheet.StartSurvey();
             }
             checkShown(sheet);
             if (QTest::currentTestFailed())

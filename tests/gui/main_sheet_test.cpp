@@ -73,7 +73,9 @@ private slots:
         QVERIFY(!sheet.isItemVisible(ID_APPLY_NOW));
         QCOMPARE(sheet.itemText(IDHELP), QStringLiteral("&Help"));
         QVERIFY(sheet.hasTimer(kPollTimer));
-        QCOMPARE(gui::TheSheetState(), &sheet.state());
+        for (const gui::ServicedPage* page : std::initializer_list<const gui::ServicedPage*>{
+                 &sheet.m_statusPage, &sheet.m_profilePage, &sheet.m_surveyPage, &sheet.m_linkTestPage})
+            QCOMPARE(page->sheetState(), &sheet.state());
     }
 
     // Each window's class names exactly the controls its form carries, so that an id written wrong on

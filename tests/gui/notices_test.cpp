@@ -157,7 +157,7 @@ private slots:
         testing_support::CommitProfile("Mill", {{"NetworkType", 1}, {"SecurityEnable", 1}, {"KeyFormat", 1}},
                                        {{"SSID", "Millhouse"}, {"Key1", "0000000000"}});
         profiles::WriteProfileString("Profile", "ActiveProfile", "Mill");
-        gui::SendToMainSheet(gui::WM_APPLY_PROFILE);
+        sheet->ApplyProfile(gui::PageServices::ApplyKind::Asked);
         // Each round lets the adapter finish its join, then the poll read it.
         for (int round = 0; round < 4; ++round) {
             QVERIFY(WaitForSimState(15));

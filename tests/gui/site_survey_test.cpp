@@ -36,6 +36,23 @@ void AddNetwork(const std::string& bssid, const json& name, int channel = 2)
     QCOMPARE(Sim({"network", "add", network.dump()}).exitCode, 0);
 }
 
+// Services that only count what the page asks of them.
+class FakeServices final : public gui::PageServices
+{
+public:
+    gui::SheetState& State() override { return state; }
+    void StartSurvey() override { surveys.push_back(state.scanDelay); }
+    void ApplyProfile(ApplyKind) override { ++applies; }
+    void ShowProfileName(const QString&) override {}
+    void CreateProfileFromSurvey() override { picks.push_back(state.surveySelection.ssid); }
+
+    gui::SheetState state;
+    // Each survey asked for, with whether it was to wait for every channel.
+    std::vector<bool> surveys;
+    std::vector<std::string> picks;
+    int applies = 0;
+};
+
 // A committed profile in the profile list, for a network of these SSID bytes.
 void AddProfile(const std::string& name, const std::string& ssid)
 {
@@ -133,6 +150,24 @@ private slots:
         doubleClickRow(5);
         QCOMPARE(sheet->state().surveySelection.ssid, std::string("\xff\xfe"
                                                                   "A"));
+    }
+
+    // The page reaches its sheet only through the services it was handed: Search asks for a survey that
+    // waits for every channel, a pick hands the network over, and nothing reaches the sheet's own state.
+    void thePageAsksOnlyTheServicesItWasHanded()
+    {
+        FakeServices fake;
+        page->SetServices(&fake);
+        sheet->state().surveySelection = {};
+        QTest::mouseClick(page->itemWidget(Survey::IDC_SEARCH), Qt::LeftButton);
+        QCOMPARE(fake.surveys, std::vector<bool>{true});
+        QVERIFY(!sheet->state().scanDelay);
+        doubleClickRow(0);
+        QCOMPARE(fake.picks, std::vector<std::string>{"Orchard"});
+        QCOMPARE(fake.state.surveySelection.bssid, std::string("0050182A1101"));
+        QCOMPARE(sheet->state().surveySelection.ssid, std::string());
+        QCOMPARE(fake.applies, 0);
+        page->SetServices(sheet);
     }
 
     void aClickOnEmptySpaceClearsTheChoice()

@@ -446,7 +446,7 @@ private slots:
             QCOMPARE(Sim({"network", "add", network.dump()}).exitCode, 0);
         }
         sheet->state().scanDelay = false;
-        sheet->SendMessage(gui::WM_START_SURVEY);
+        sheet->StartSurvey();
         tick();
         const k9172sitesurvey& survey = sheet->m_surveyPage;
         QCOMPARE(survey.itemText(Survey::IDC_NETWORK_COUNT), QStringLiteral("24"));
