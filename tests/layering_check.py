@@ -33,10 +33,10 @@ QT = re.compile(r"^\s*#\s*include\s+<Q")
 # The .cpp files that still define members of a class declared in another file's header, with the class and
 # the reason. The list only shrinks: an entry that is no longer needed fails the check too.
 FOREIGN_MEMBERS = {
-    ("gui/tray.cpp", "CK9172uiDlg"): "the main sheet's tray icon and menu, fed by the poll's tray state, "
-    "until the poll is a class of its own",
-    ("gui/tray_notices.cpp", "CK9172uiDlg"): "the main sheet's notices of connection changes, fed by the "
-    "poll's decodings, until the poll is a class of its own",
+    ("gui/tray.cpp", "CK9172uiDlg"): "the main sheet's tray icon and menu: the sheet's own window "
+    "messages and menu handlers, until the tray is a class of its own",
+    ("gui/tray_notices.cpp", "CK9172uiDlg"): "the main sheet's notices of connection changes, told by the "
+    "poll through the sheet's view, until the notices are a class of their own",
 }
 
 # A class or struct defined (not only declared) in a header: `class Name final : public Base` or `{`.
