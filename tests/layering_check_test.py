@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """The layering check itself, on small trees of its own: it passes a tree that keeps the rules and fails on
 each kind of new offender."""
-import importlib.util
 import pathlib
 import subprocess
 import sys
@@ -9,9 +8,8 @@ import tempfile
 import unittest
 
 HERE = pathlib.Path(__file__).resolve().parent
-SPEC = importlib.util.spec_from_file_location("layering_check", HERE / "layering_check.py")
-layering_check = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(layering_check)
+sys.path.insert(0, str(HERE))
+import layering_check  # noqa: E402  (the check beside this file)
 
 # A window class over its own .cpp and one named after its header, and a graph class beside it.
 TREE = {
