@@ -9,6 +9,7 @@ import unittest
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+sys.dont_write_bytecode = True  # nothing written into the source tree
 import layering_check  # noqa: E402  (the check beside this file)
 
 # A window class over its own .cpp and one named after its header, and a graph class beside it.
