@@ -16,6 +16,12 @@ constexpr size_t kMaxControlRequest = 1 << 20;
 
 } // namespace
 
+std::string ShownText(const std::string& bytes)
+{
+    using nlohmann::json;
+    return json::parse(json(bytes).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
+}
+
 ControlListener::~ControlListener()
 {
     if (m_fd >= 0) {

@@ -27,6 +27,9 @@ private:
     std::string m_path;
 };
 
+// Bytes as text for a reply to show (an SSID, say): valid UTF-8 as it is, every byte of an invalid sequence
+// as U+FFFD.
+std::string ShownText(const std::string& bytes);
 nlohmann::json ControlOk(const std::string& output = {});
 nlohmann::json ControlError(const std::string& message);
 

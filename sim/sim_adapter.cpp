@@ -3,6 +3,7 @@
 #include "driver/driver_commands.h"
 #include "driver/survey_network.h"
 #include "driverside/command_decoding.h"
+#include "driverside/control_channel.h"
 #include "platform/byte_order.h"
 #include "platform/device_channel.h"
 
@@ -63,13 +64,6 @@ bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t* va
         return false;
     *value = parsed;
     return true;
-}
-
-// Bytes as text to show: valid UTF-8 as it is, U+FFFD for what is not.
-std::string ShownText(const std::string& bytes)
-{
-    using nlohmann::json;
-    return json::parse(json(bytes).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
 }
 
 } // namespace
@@ -375,7 +369,7 @@ nlohmann::json SimAdapter::status() const
         {"hardware_switch", m_world.hardwareSwitch},
         {"connection_state", m_state},
         // The name as text to read, and its bytes as they are, in the world file's form.
-        {"ssid", network ? ShownText(network->ssid) : std::string()},
+        {"ssid", network ? driverside::ShownText(network->ssid) : std::string()},
         {"ssid_hex", network ? platform::ToHex(reinterpret_cast<const uint8_t*>(network->ssid.data()),
                                                network->ssid.size())
                              : std::string()},

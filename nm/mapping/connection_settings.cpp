@@ -3,6 +3,7 @@
 #include "driver/driver_commands.h"
 #include "driver/survey_network.h"
 #include "driver/wpa_passphrase.h"
+#include "driverside/control_channel.h"
 #include "nm/mapping/setting_names.h"
 #include "nm/mapping/value_mapping.h"
 #include "platform/byte_order.h"
@@ -109,18 +110,11 @@ const SettingValue* Find(const ConnectionSettings& settings, const std::string& 
     return value == found->second.end() ? nullptr : &value->second;
 }
 
-// Valid UTF-8 as it is; every byte of an invalid sequence as U+FFFD.
-std::string ShowableText(const std::string& bytes)
-{
-    return nlohmann::json(bytes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 } // namespace
 
 std::string OwnConnectionId(const std::string& ssid)
 {
-    const std::string quoted = ShowableText(ssid);
-    return kConnectionPrefix + nlohmann::json::parse(quoted).get<std::string>();
+    return kConnectionPrefix + driverside::ShownText(ssid);
 }
 
 std::string WepKeyText(const std::vector<uint8_t>& key)
@@ -248,7 +242,7 @@ nlohmann::json DescribeSettings(const ConnectionSettings& settings)
             }
             switch (value.kind) {
             case Kind::Text:
-                slot = nlohmann::json::parse(ShowableText(value.text));
+                slot = driverside::ShownText(value.text);
                 break;
             case Kind::Bytes:
                 slot = platform::ToHex(value.bytes.data(), value.bytes.size());
