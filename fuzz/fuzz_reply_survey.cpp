@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Require(network.kind == "AP" || network.kind == "IBSS");
         fuzz::Require(!network.channel.empty() &&
                       network.channel.find_first_not_of("0123456789") == std::string::npos);
-        fuzz::Require(network.security == "None" || network.security == "WEP" ||
-                      network.security == "WPA-PSK(TKIP)");
+        fuzz::Require(network.security == driver::kSecurityNone || network.security == driver::kSecurityWep ||
+                      network.security == driver::kSecurityWpaTkip || network.security == driver::kSecurityWpa2Psk ||
+                      network.security == driver::kSecurityWpa3Sae || network.security == driver::kSecurityWpa2Wpa3);
         fuzz::Require(network.signal.size() >= 2 && network.signal.size() <= 4 &&
                       network.signal.back() == '%');
         fuzz::Require(network.bssid == driver::MacText(entry));
