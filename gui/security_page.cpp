@@ -12,6 +12,7 @@
 #include "ui_security_page.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace framework;
 
@@ -69,9 +70,20 @@ k9172security::k9172security(gui::SheetState& state)
         profiles::SeedProfileValues(m_section, kSeeded);
     }
     if (m_state.surveyFlag) {
+        const std::optional<profiles::WpaMode> wpa =
+            profiles::WpaModeForSurveySecurity(m_state.surveySelection.security);
         if (m_state.surveySelection.security == "WEP") {
             m_encryption = 1;
+            m_wpaMode = 0;
+            m_modeIndex = m_encryptionMode != 0 ? -1 : 0;
             AfxMessageBox(QStringLiteral("WEP Key is required!\nPlease have your WEP key ready."),
+                          MB_OK | MB_ICONINFORMATION);
+        } else if (wpa) {
+            // A WPA2 or WPA3 network: the mode it asks for, the passphrase still to be typed.
+            m_encryption = 1;
+            m_wpaMode = static_cast<int>(*wpa);
+            m_modeIndex = m_wpaMode;
+            AfxMessageBox(QStringLiteral("WPA passphrase is required!\nPlease have your passphrase ready."),
                           MB_OK | MB_ICONINFORMATION);
         } else {
             m_encryption = 0;

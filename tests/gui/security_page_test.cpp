@@ -582,6 +582,60 @@ private slots:
         QCOMPARE(Snapshot(Section("Home")), before);
     }
 
+    // A survey pick opens the sheet for the network's security: WEP and the WPA2/WPA3 kinds with encryption
+    // on, their mode chosen and a word on what to have ready; an open network, and a WPA network with TKIP
+    // only (which the drivers do not join), with encryption off. A WPA pick is committed only with a
+    // passphrase.
+    void surveyPicksChooseTheNetworksSecurity_data()
+    {
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("message");
+        const QString wep = QStringLiteral("WEP Key is required!\nPlease have your WEP key ready.");
+        const QString wpa = QStringLiteral("WPA passphrase is required!\nPlease have your passphrase ready.");
+        QTest::newRow("open") << QStringLiteral("None") << 0 << 0 << QString();
+        QTest::newRow("WEP") << QStringLiteral("WEP") << 1 << 0 << wep;
+        QTest::newRow("WPA with TKIP") << QStringLiteral("WPA-PSK(TKIP)") << 0 << 0 << QString();
+        QTest::newRow("WPA2") << QStringLiteral("WPA2-PSK") << 1 << 1 << wpa;
+        QTest::newRow("WPA3") << QStringLiteral("WPA3-SAE") << 1 << 2 << wpa;
+        QTest::newRow("WPA2/WPA3") << QStringLiteral("WPA2/WPA3") << 1 << 3 << wpa;
+    }
+
+    void surveyPicksChooseTheNetworksSecurity()
+    {
+        QFETCH(QString, security);
+        QFETCH(int, encryption);
+        QFETCH(int, mode);
+        QFETCH(QString, message);
+        start();
+        world->state.surveyFlag = true;
+        world->state.surveySelection = {"Orchard", "AP", "6", security.toStdString(), "0050182A2202"};
+        profiles::WriteProfileString("Profile", "CurrentProfile", "Orchard");
+        k9172config sheet(kCaption, nullptr, &world->state);
+        QCOMPARE(world->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        sheet.Create();
+        sheet.SetActivePage(1);
+        Security& page = sheet.m_securityPage;
+        QCOMPARE(page.isItemChecked(Security::IDC_ENCRYPTION), encryption != 0 ? BST_CHECKED : BST_UNCHECKED);
+        QCOMPARE(page.currentSelection(Security::IDC_ENCRYPTION_MODE), mode);
+        QCOMPARE(page.isItemEnabled(Security::IDC_PASSPHRASE), mode != 0);
+        if (mode != 0) {
+            QVERIFY(!sheet.OnOK());
+            QCOMPARE(world->messages().last(), QString::fromStdString(profiles::PassphraseFaultMessage()));
+            QCOMPARE(page.host()->focusWidget(), page.itemWidget(Security::IDC_PASSPHRASE));
+            page.setItemText(Security::IDC_PASSPHRASE, QStringLiteral("ripe apples"));
+        } else if (encryption != 0) {
+            return; // the WEP keys' own checks are the tables above
+        }
+        QVERIFY(sheet.OnOK());
+        QCOMPARE(StoredInt(Section("Orchard"), "SecurityEnable"), encryption);
+        // A profile without WPA holds no WPA value.
+        QCOMPARE(StoredInt(Section("Orchard"), "WpaMode"), mode != 0 ? mode : -999);
+        QCOMPARE(StoredText(Section("Orchard"), "WpaPassphrase"),
+                 std::string(mode != 0 ? "ripe apples" : "<none>"));
+    }
+
 private:
     // Opens the profile's sheet on the Security page and presses OK with nothing changed.
     void saveAsShown()
