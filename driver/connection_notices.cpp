@@ -17,7 +17,7 @@ constexpr int kJoinDecodings = 2;
 } // namespace
 
 std::optional<ConnectionNotice> ConnectionNotices::Applied(TrayState state, const std::string& networkName,
-                                                           TrayState startState, bool wepOn)
+                                                           TrayState startState, bool joinsWithKey)
 {
     // The state the sheet shows before the poll has read the adapter is no state of the adapter.
     if (startState == TrayState::None)
@@ -36,7 +36,7 @@ std::optional<ConnectionNotice> ConnectionNotices::Applied(TrayState state, cons
             m_told = state;
         return std::nullopt;
     }
-    if (state == TrayState::Connected && wepOn &&
+    if (state == TrayState::Connected && joinsWithKey &&
         !(m_told == TrayState::Connected && m_toldName == networkName)) {
         m_joinPending = true;
         m_joinName = networkName;

@@ -33,10 +33,11 @@ class ConnectionNotices final
 {
 public:
     // A tray state was applied, with the current network name. startState is the state the poll found on
-    // its first tick (None before that tick): it is what the user starts from, so it is no change. wepOn:
-    // the adapter's settings have WEP on, so that the key may yet be refused.
+    // its first tick (None before that tick): it is what the user starts from, so it is no change.
+    // joinsWithKey: the adapter's settings join with a key (WEP on, or a WPA passphrase), so that the key may
+    // yet be refused.
     std::optional<ConnectionNotice> Applied(TrayState state, const std::string& networkName,
-                                            TrayState startState, bool wepOn);
+                                            TrayState startState, bool joinsWithKey);
     // The status was decoded, with or without a link, and with the radio on or off: a lost link still
     // missing is told now, and a join waiting for its key to prove good may be.
     std::optional<ConnectionNotice> Decoded(bool linked, bool radioOn);

@@ -18,11 +18,11 @@ GateMode GateModeFor(TrayState state)
     }
 }
 
-TrayState TrayStateFor(uint16_t connectionState, bool keyError, uint16_t wepControl)
+TrayState TrayStateFor(uint16_t connectionState, bool keyError, bool joinsWithKey)
 {
     if (connectionState != kConnected)
         return TrayState::NotConnected;
-    return keyError && wepControl != 0 ? TrayState::WepKeyError : TrayState::Connected;
+    return keyError && joinsWithKey ? TrayState::WepKeyError : TrayState::Connected;
 }
 
 bool PollDecisions::FirstTick()

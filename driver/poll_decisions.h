@@ -24,9 +24,9 @@ enum class GateMode : int {
 
 GateMode GateModeFor(TrayState state);
 
-// The tray state of an adapter that is present: connected (15) with a key error while WEP is on is the
-// WEP key error state.
-TrayState TrayStateFor(uint16_t connectionState, bool keyError, uint16_t wepControl);
+// The tray state of an adapter that is present: connected (15) with a key error while it joins with a key
+// (WEP on, or a WPA passphrase) is the key error state.
+TrayState TrayStateFor(uint16_t connectionState, bool keyError, bool joinsWithKey);
 
 class PollDecisions final
 {

@@ -5,6 +5,7 @@
 #include "driver/driver_channel.h"
 #include "driver/driver_commands.h"
 #include "platform/os_version_code.h"
+#include "profiles/adapter_settings.h"
 
 #include <utility>
 
@@ -165,7 +166,7 @@ void StatusPoll::updateTrayState()
             return;
         keyError = block.data()[0] != 0;
     }
-    const TrayState state = TrayStateFor(m_state.connectionState, keyError, m_state.record.WepControl);
+    const TrayState state = TrayStateFor(m_state.connectionState, keyError, profiles::JoinsWithKey(m_state.record));
     m_state.trayState = state;
     switch (m_poll.TrayStateFound(state)) {
     case PollDecisions::TrayAction::Keep:

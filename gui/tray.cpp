@@ -35,7 +35,9 @@ void CK9172uiDlg::ApplyTrayState(TrayState state)
     if (state == TrayState::None)
         return;
     const TrayPresentation& presentation = kTrayStates[static_cast<int>(state) - 1];
-    std::string tip = res::StringTable(presentation.tip);
+    // A refused WPA passphrase is the key error of its own words.
+    const bool wpaKeyError = state == TrayState::WepKeyError && m_state.record.WpaMode != 0;
+    std::string tip = res::StringTable(wpaKeyError ? res::IDS_TIP_WPA_KEY_ERROR : presentation.tip);
     if (state == TrayState::Connected)
         tip += m_state.networkName;
     tip.resize(std::min<size_t>(tip.size(), kTipLength));

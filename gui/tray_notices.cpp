@@ -3,6 +3,7 @@
 
 #include "gui/display_text.h"
 #include "gui/main_sheet.h"
+#include "profiles/adapter_settings.h"
 #include "profiles/profile_store.h"
 #include "res/icons.h"
 #include "res/string_table.h"
@@ -19,7 +20,8 @@ QString Text(int id)
     return QString::fromUtf8(res::StringTable(id));
 }
 
-gui::DesktopNotice NoticeFor(const driver::ConnectionNotice& notice)
+// wpa: the adapter joins with a WPA passphrase, so that a refused key is the passphrase.
+gui::DesktopNotice NoticeFor(const driver::ConnectionNotice& notice, bool wpa)
 {
     const QString name = DisplayText(notice.networkName);
     switch (notice.kind) {
@@ -30,6 +32,9 @@ gui::DesktopNotice NoticeFor(const driver::ConnectionNotice& notice)
         return {Text(res::IDS_NOTICE_DISCONNECTED).arg(name), Text(res::IDS_NOTICE_DISCONNECTED_BODY),
                 QStringLiteral("network.disconnected")};
     case NoticeKind::WepKeyError:
+        if (wpa)
+            return {Text(res::IDS_NOTICE_WPA_KEY_ERROR).arg(name), Text(res::IDS_NOTICE_WPA_KEY_ERROR_BODY),
+                    QStringLiteral("network.error")};
         return {Text(res::IDS_NOTICE_WEP_KEY_ERROR).arg(name), Text(res::IDS_NOTICE_WEP_KEY_ERROR_BODY),
                 QStringLiteral("network.error")};
     case NoticeKind::RadioOff:
@@ -73,14 +78,14 @@ void CK9172uiDlg::noticeTrayChange(driver::TrayState state)
 {
     // Followed even while switched off, so that switching on does not tell an old change.
     const auto notice = m_notices.Applied(state, m_state.networkName, decisions().firstFound(),
-                                          m_state.record.WepControl != 0);
+                                          profiles::JoinsWithKey(m_state.record));
     if (notice && NoticesOn())
-        m_notifier.show(NoticeFor(*notice));
+        m_notifier.show(NoticeFor(*notice, m_state.record.WpaMode != 0));
 }
 
 void CK9172uiDlg::noticeDecoding(bool linked)
 {
     const auto notice = m_notices.Decoded(linked, m_state.radioOn != 0);
     if (notice && NoticesOn())
-        m_notifier.show(NoticeFor(*notice));
+        m_notifier.show(NoticeFor(*notice, m_state.record.WpaMode != 0));
 }

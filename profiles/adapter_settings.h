@@ -45,7 +45,7 @@ struct AdapterSettings
 // Whether the record joins with a key (WEP on, or a WPA mode): the connection can then report a key error.
 inline bool JoinsWithKey(const AdapterSettings& record)
 {
-    return (record.WepControl & 1) != 0 || record.WpaMode != 0;
+    return record.WepControl != 0 || record.WpaMode != 0;
 }
 
 } // namespace profiles

@@ -7,7 +7,7 @@ namespace res {
 
 const char* StringTable(int id)
 {
-    static constexpr std::array<std::pair<int, const char*>, 16> kStrings{{
+    static constexpr std::array<std::pair<int, const char*>, 19> kStrings{{
         {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed.\n"},
         {IDS_TIP_CONNECTED, "Connected to "},
         {IDS_TIP_NOT_CONNECTED, "Not Connected"},
@@ -25,6 +25,10 @@ const char* StringTable(int id)
          "The network refused the WEP key: check the keys of the active profile."},
         {IDS_NOTICE_REMOVED_BODY, "The wireless adapter was removed."},
         {IDS_NOTICE_RADIO_OFF_BODY, "The wireless adapter's radio was switched off."},
+        {IDS_TIP_WPA_KEY_ERROR, "WPA PASSPHRASE ERROR"},
+        {IDS_NOTICE_WPA_KEY_ERROR, "WPA passphrase error on %1"},
+        {IDS_NOTICE_WPA_KEY_ERROR_BODY,
+         "The network refused the WPA passphrase: check the passphrase of the active profile."},
     }};
     for (const auto& [key, text] : kStrings) {
         if (key == id)

@@ -21,6 +21,10 @@ constexpr int IDS_NOTICE_WEP_KEY_ERROR = 214;
 constexpr int IDS_NOTICE_WEP_KEY_ERROR_BODY = 215;
 constexpr int IDS_NOTICE_REMOVED_BODY = 216;
 constexpr int IDS_NOTICE_RADIO_OFF_BODY = 217;
+// A WPA passphrase refused: the tip of the key error state and its notice.
+constexpr int IDS_TIP_WPA_KEY_ERROR = 218;
+constexpr int IDS_NOTICE_WPA_KEY_ERROR = 219;
+constexpr int IDS_NOTICE_WPA_KEY_ERROR_BODY = 220;
 
 // The text of a string id; an empty text for an id the table does not hold.
 const char* StringTable(int id);

@@ -170,6 +170,52 @@ private slots:
         QCOMPARE(summaries().last(), QStringLiteral("WEP key error on Millhouse"));
     }
 
+    // A WPA profile joins with the right passphrase and is told so; with a wrong one the tray shows the key
+    // error in the passphrase's words, and only that is told.
+    void aWpaJoinIsToldByItsPassphrase_data()
+    {
+        QTest::addColumn<QString>("passphrase");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("notTold");
+        QTest::newRow("right") << QStringLiteral("keepers of the light") << int(TrayState::Connected)
+                               << QStringLiteral("Connected to Lighthouse")
+                               << QStringLiteral("Connected to Lighthouse")
+                               << QStringLiteral("WPA passphrase error on Lighthouse");
+        QTest::newRow("wrong") << QStringLiteral("keepers of the dark") << int(TrayState::WepKeyError)
+                               << QStringLiteral("WPA PASSPHRASE ERROR")
+                               << QStringLiteral("WPA passphrase error on Lighthouse")
+                               << QStringLiteral("Connected to Lighthouse");
+    }
+
+    void aWpaJoinIsToldByItsPassphrase()
+    {
+        QFETCH(QString, passphrase);
+        QFETCH(int, state);
+        QFETCH(QString, tip);
+        QFETCH(QString, told);
+        QFETCH(QString, notTold);
+        fixture.reset();
+        fixture = std::make_unique<testing_support::SheetFixture>(
+            true, std::vector<std::string>{"--world", testing_support::WpaWorldPath(), "--scan-ms", "0"});
+        QVERIFY(fixture->sim()->ready());
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        testing_support::CommitProfile("Light", {{"NetworkType", 1}, {"SecurityEnable", 1}, {"WpaMode", 1}},
+                                       {{"SSID", "Lighthouse"}, {"WpaPassphrase", passphrase.toStdString()}});
+        profiles::WriteProfileString("Profile", "ActiveProfile", "Light");
+        sheet->ApplyProfile(gui::PageServices::ApplyKind::Asked);
+        for (int round = 0; round < 4; ++round) {
+            QVERIFY(WaitForSimState(15));
+            tick(3);
+        }
+        QCOMPARE(int(sheet->state().trayState), state);
+        QCOMPARE(sheet->trayIcon().tip(), tip);
+        QCOMPARE(summaries().count(told), 1);
+        QVERIFY2(!summaries().contains(notTold), qPrintable(summaries().join(QLatin1Char('|'))));
+    }
+
     // The radio switched off from the Status page is no lost connection: the notice says what happened.
     void theRadioSwitchedOffIsToldAsSuch()
     {

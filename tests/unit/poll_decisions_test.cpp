@@ -18,7 +18,7 @@ TEST(PollDecisionsTest, TrayStateOfAPresentAdapter)
     {
         uint16_t connection;
         bool keyError;
-        uint16_t wepControl;
+        bool joinsWithKey;
         TrayState state;
     } rows[] = {
         {15, false, 0, TrayState::Connected},    {15, true, 0, TrayState::Connected},
@@ -27,8 +27,8 @@ TEST(PollDecisionsTest, TrayStateOfAPresentAdapter)
         {16, false, 0, TrayState::NotConnected},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(driver::TrayStateFor(row.connection, row.keyError, row.wepControl), row.state)
-            << row.connection << " " << row.keyError << " " << row.wepControl;
+        EXPECT_EQ(driver::TrayStateFor(row.connection, row.keyError, row.joinsWithKey), row.state)
+            << row.connection << " " << row.keyError << " " << row.joinsWithKey;
     EXPECT_EQ(driver::GateModeFor(TrayState::NoAdapter), GateMode::NoAdapter);
     EXPECT_EQ(driver::GateModeFor(TrayState::NotConnected), GateMode::NotConnected);
     EXPECT_EQ(driver::GateModeFor(TrayState::Connected), GateMode::Connected);
