@@ -87,6 +87,24 @@ start_accessibility() {
 # What a screen reader finds in the utility (tests/e2e/accessible.py).
 accessible() { QT_ACCESSIBILITY=1 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/accessible.py" "$@"; }
 
+# trayer as the desktop's notification area, there before the utility starts; the script ends if it does not
+# come up.
+start_tray_host() {
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+    pids+=($!)
+    within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
+}
+tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
+# The tray icon is the utility's window inside trayer's panel; prints its centre.
+tray_icon() {
+    xwininfo -root -tree | awk '
+        /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
+        inpanel && /"k9172ui": \("k9172ui"/ { split($NF, pos, "+"); split($(NF-1), size, "[x+]");
+                                               print pos[2] + int(size[1] / 2), pos[3] + int(size[2] / 2); found = 1; exit }
+        inpanel && /^     0x/ { inpanel = 0 }
+        END { exit !found }'
+}
+has_tray_icon() { tray_icon >/dev/null; }
 # The simulator on the script's $world, with any further options; the script ends if it does not start.
 start_sim() {
     "$sim" run --world "$world" "$@" >"$out/sim.out" 2>&1 &

@@ -15,16 +15,6 @@ e2e_enter_display "$0" "$@"
 ui=$1 sim=$2 world=$3 out=$4
 trap e2e_cleanup EXIT
 
-# The tray icon is the utility's window inside trayer's panel; prints its centre.
-tray_icon() {
-    xwininfo -root -tree | awk '
-        /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
-        inpanel && /"k9172ui": \("k9172ui"/ { split($NF, pos, "+"); split($(NF-1), size, "[x+]");
-                                               print pos[2] + int(size[1] / 2), pos[3] + int(size[2] / 2); found = 1; exit }
-        inpanel && /^     0x/ { inpanel = 0 }
-        END { exit !found }'
-}
-has_tray_icon() { tray_icon >/dev/null; }
 window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 window_hidden() { ! window_shown; }
 status_connected() {
@@ -34,11 +24,7 @@ status_connected() {
 }
 
 start_accessibility
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-pids+=($!)
-# A desktop's notification area is there before the utility starts.
-tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
-within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
+start_tray_host
 start_sim
 
 "$ui" >"$out/ui.out" 2>&1 &

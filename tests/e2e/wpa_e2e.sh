@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real utility under Xvfb with trayer as the notification area, against the simulated adapter in a world
+# of WPA networks, driven as a user would: on the Site Survey tab the WPA2 network "Lighthouse" is
+# double-clicked, the proposed name accepted, the notice that a passphrase is needed dismissed, the
+# passphrase typed on the Security page, and the adapter joins it; the tray icon's tip reads the connection.
+# The WPA3 network "Tidewater" picked with a wrong passphrase joins with the key error, which the tray icon's
+# tip names. The store is read back with k9172reg, the adapter's state with k9172sim.
+#
+# usage: wpa_e2e.sh K9172UI K9172SIM K9172REG WORLD OUTPUT_DIR
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+e2e_enter_display "$0" "$@"
+
+ui=$1 sim=$2 reg=$3 world=$4 out=$5
+trap e2e_cleanup EXIT
+
+find_controls() { accessible centre "$@"; }
+shows() { find_controls "$@" >/dev/null; }
+double_click_at() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; }
+listed() { shows "enabled:push button" Search "table cell" "$1"; }
+
+# One reading of the adapter's status: joined to the network of that SSID, with or without the key error.
+joined() { # ssid, key error (True or False)
+    "$sim" status | /usr/bin/python3 -c '
+import json, sys
+status = json.load(sys.stdin)
+sys.exit(not (status["connection_state"] == 15 and status["ssid"] == sys.argv[1]
+              and str(status["wep_key_error"]) == sys.argv[2]))' "$1" "$2"
+}
+
+# The tip the tray icon shows when the pointer rests on it, as a screen reader reads it. The pointer leaves
+# the icon first, so that the tip is asked for again and shows the icon's present text.
+tray_tip_is() {
+    local x y
+    read -r x y < <(tray_icon) || return 1
+    xdotool mousemove --sync 0 700
+    sleep 1
+    xdotool mousemove --sync "$x" "$y"
+    sleep 0.5
+    xdotool mousemove --sync $((x + 1)) "$y"
+    within 4 shows "tool tip" "$1"
+}
+
+# Picks a network of the survey as a new profile, giving its passphrase on the Security page.
+pick_with_passphrase() { # ssid, passphrase
+    local x y
+    check "the list shows $1" within 20 listed "$1"
+    read -r x y < <(find_controls "table cell" "$1")
+    double_click_at "$x" "$y"
+    check "picking $1 asks for a name" within 10 focus_window "Add a New Profile"
+    keys Return
+    check "the name dialog closes" within 10 no_window "Add a New Profile"
+    check "a WPA network asks for its passphrase first" \
+        within 10 shows label $'WPA passphrase is required!\nPlease have your passphrase ready.'
+    within 10 focus_window k9172ui
+    keys Return
+    check "the profile sheet opens" within 10 focus_window "Profile Setting"
+    # Security: the network's mode is chosen; the passphrase field is reached by its mnemonic.
+    keys ctrl+Tab alt+p
+    type_text "$2"
+    shot "e2e-wpa-sheet-$1"
+    keys Return
+    check "the sheet closes" within 10 no_window "Profile Setting"
+}
+
+start_accessibility
+start_tray_host
+start_sim --scan-ms 0
+start_shown_utility
+
+# Status, Profile Setting, then Site Survey.
+keys ctrl+Tab ctrl+Tab
+pick_with_passphrase Lighthouse "keepers of the light"
+check "the adapter joins Lighthouse without a key error" within 20 joined Lighthouse False
+check "the profile's mode is WPA2-Personal" is_stored 'Profile\Lighthouse' WpaMode 1
+check "its passphrase is stored as typed" is_stored 'Profile\Lighthouse' WpaPassphrase "keepers of the light"
+check "the tray icon tells the connection" within 15 tray_tip_is "Connected to Lighthouse"
+shot e2e-wpa-joined
+
+focus_window "$title"
+pick_with_passphrase Tidewater "low tide 2024"
+check "the adapter joins Tidewater with the key error" within 20 joined Tidewater True
+check "the profile's mode is WPA3-Personal" is_stored 'Profile\Tidewater' WpaMode 2
+check "the tray icon tells the refused passphrase" within 15 tray_tip_is "WPA PASSPHRASE ERROR"
+shot e2e-wpa-key-error
+
+"$ui" r
+check "k9172ui r ends the utility" within 10 bash -c "! kill -0 $uipid 2>/dev/null"
+
+e2e_finish
