@@ -112,11 +112,26 @@ void SetPopupMenuHook(PopupMenuHook hook)
     MenuHook() = std::move(hook);
 }
 
-unsigned TrackPopupMenu(const res::Menu& menu, int defaultPosition, const std::set<int>& checked)
+unsigned TrackPopupMenu(const res::Menu& menu, int defaultPosition, const std::set<int>& checked,
+                        const std::vector<PopupEntry>& leading)
 {
     if (MenuHook())
-        return MenuHook()(menu, defaultPosition, checked);
+        return MenuHook()(menu, defaultPosition, checked, leading);
     QMenu popup;
+    for (const PopupEntry& entry : leading) {
+        if (entry.command == 0 && entry.text.isEmpty()) {
+            popup.addSeparator();
+            continue;
+        }
+        QString text = entry.text;
+        QAction* action = popup.addAction(text.replace(QLatin1Char('&'), QLatin1String("&&")));
+        action->setData(entry.command);
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
+        action->setEnabled(entry.enabled);
+    }
+    if (!leading.empty())
+        popup.addSeparator();
     int position = 0;
     for (const res::MenuItem& item : menu.items) {
         if (item.command == 0) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 class QSystemTrayIcon;
 
@@ -53,12 +54,26 @@ private:
     QString m_tip;
 };
 
-// Shows a pop-up menu at the mouse pointer and returns the chosen command, 0 for none. Items at the
-// positions in `checked` carry a check mark; the item at `defaultPosition` is shown as the default.
-unsigned TrackPopupMenu(const res::Menu& menu, int defaultPosition, const std::set<int>& checked);
+// An item a pop-up menu shows above its resource's items; a separator has command 0 and no text.
+struct PopupEntry
+{
+    // Shown as it is (an ampersand is no mnemonic), and the item's name for a screen reader.
+    QString text;
+    unsigned command = 0;
+    bool checkable = false;
+    bool checked = false;
+    bool enabled = true;
+};
+
+// Shows a pop-up menu at the mouse pointer and returns the chosen command, 0 for none. The leading entries
+// come first, with a separator after them; then the menu's items, those at the positions in `checked`
+// (positions among the menu's items) with a check mark, the one at `defaultPosition` shown as the default.
+unsigned TrackPopupMenu(const res::Menu& menu, int defaultPosition, const std::set<int>& checked,
+                        const std::vector<PopupEntry>& leading = {});
 // Test hook: answers TrackPopupMenu instead of showing a menu; receives what would have been shown.
 using PopupMenuHook =
-    std::function<unsigned(const res::Menu& menu, int defaultPosition, const std::set<int>& checked)>;
+    std::function<unsigned(const res::Menu& menu, int defaultPosition, const std::set<int>& checked,
+                           const std::vector<PopupEntry>& leading)>;
 void SetPopupMenuHook(PopupMenuHook hook);
 
 } // namespace framework

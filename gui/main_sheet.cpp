@@ -204,8 +204,9 @@ void CK9172uiDlg::ShowProfileName(const QString& name)
         m_statusPage.SendMessage(WM_PAGE_REFRESH);
 }
 
-void CK9172uiDlg::CreateProfileFromSurvey()
+void CK9172uiDlg::PickSurveyNetwork(const driver::SurveyNetwork& network)
 {
+    m_state.surveySelection = gui::SurveySelectionOf(network);
     m_profilePage.CreateProfileFromSurvey();
 }
 

@@ -16,6 +16,7 @@
 #include "gui/site_survey_page.h"
 #include "gui/status_page.h"
 #include "gui/status_poll.h"
+#include "gui/tray_menu.h"
 #include "gui/version_page.h"
 #include "platform/single_instance.h"
 
@@ -30,6 +31,8 @@ class CK9172uiDlg final : public framework::PropertySheet, public gui::PageServi
 public:
     static constexpr int kPollTimer = 103;
     static constexpr int kPollPeriodMs = 1000;
+    // The Site Survey tab's index.
+    static constexpr int kSurveyTab = 2;
 
     // signal: the last character of the command line ('s' starts shown).
     CK9172uiDlg(const QString& caption, char signal, std::string applicationName);
@@ -60,7 +63,7 @@ public:
     void StartSurvey() override;
     void ApplyProfile(ApplyKind kind) override;
     void ShowProfileName(const QString& name) override;
-    void CreateProfileFromSurvey() override;
+    void PickSurveyNetwork(const driver::SurveyNetwork& network) override;
 
     // The status poll, one tick a second.
     gui::StatusPoll& poll() { return m_statusPoll; }
@@ -68,6 +71,8 @@ public:
     // The notification icon (tray.cpp).
     void ApplyTrayState(driver::TrayState state);
     void OnTrayNotify(int mouseMessage);
+    // The adapter as the tray menu shows it.
+    gui::TrayMenuState trayMenuState() const;
     const framework::NotifyIcon& trayIcon() const { return m_tray; }
     // The tray menu's "Notify on connection changes", kept in the profile store (tray_notices.cpp).
     bool NoticesOn();
@@ -111,6 +116,8 @@ private:
     void enableProfilePage();
     // Hides the window to the notification area; minimizes it where the desktop has none.
     void hideToTray();
+    // The window shown on the Site Survey tab: the tray menu's "More…".
+    void showSurveyTab();
     // The always-on-top switch; from the tray, switching on shows the window first.
     void toggleAlwaysOnTop(bool showFirst);
     // A word to the user on a change of the tray state worth one (tray_notices.cpp).

@@ -2,6 +2,7 @@
 // What the main sheet does for its pages. The sheet hands it to each page as it adds it; a page without a
 // sheet (none handed) does without.
 
+#include "driver/survey_network.h"
 #include "gui/sheet_state.h"
 
 class QString;
@@ -25,8 +26,9 @@ public:
     virtual void ApplyProfile(ApplyKind kind) = 0;
     // The Status page's profile text.
     virtual void ShowProfileName(const QString& name) = 0;
-    // The survey selection was picked: the Profile Setting page makes (or activates) its profile.
-    virtual void CreateProfileFromSurvey() = 0;
+    // A surveyed network was picked (on the Site Survey page or in the tray menu): it becomes the survey
+    // selection, and the Profile Setting page makes (or activates) its profile.
+    virtual void PickSurveyNetwork(const driver::SurveyNetwork& network) = 0;
 
 protected:
     ~PageServices() = default;

@@ -3,6 +3,7 @@
 // sheet's services, gui/page_services.h), never the main sheet's own.
 
 #include "driver/poll_decisions.h"
+#include "driver/survey_network.h"
 #include "profiles/adapter_settings.h"
 
 #include <cstdint>
@@ -16,9 +17,12 @@ struct SurveySelection
     std::string ssid;     // at most 32 bytes
     std::string kind;     // "AP" or "IBSS"
     std::string channel;  // decimal text
-    std::string security; // "None", "WEP" or "WPA-PSK(TKIP)"
+    std::string security; // a security text of the survey list: "None", "WEP", "WPA2-PSK", ...
     std::string bssid;    // twelve hexadecimal digits, no colons
 };
+
+// The selection a surveyed network makes: its SSID cut to 32 bytes, its BSSID without colons.
+SurveySelection SurveySelectionOf(const driver::SurveyNetwork& network);
 
 struct SheetState
 {

@@ -166,8 +166,5 @@ void k9172sitesurvey::OnSelect()
     const auto index = static_cast<size_t>(m_selectedIndex);
     if (!given || driver::AdapterHandle() == platform::kInvalidDevice || index >= m_shownList.size())
         return;
-    const driver::SurveyNetwork& network = m_shownList[index];
-    given->State().surveySelection = {network.ssid.substr(0, 32), network.kind, network.channel,
-                                      network.security, driver::BssidWithoutColons(network.bssid)};
-    given->CreateProfileFromSurvey();
+    given->PickSurveyNetwork(m_shownList[index]);
 }

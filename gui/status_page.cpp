@@ -85,10 +85,15 @@ void k9172status::EnableStatusControls(bool enable)
 void k9172status::OnRadioButton()
 {
     UpdateData(true);
+    // The caption is the action the button offers.
+    SwitchRadio(itemText(IDC_RADIO_BUTTON) != QLatin1String(kRadioOff));
+}
+
+void k9172status::SwitchRadio(bool on)
+{
     gui::SheetState* state = sheetState();
     driver::DriverCommandBlock block;
-    // The caption is the action the button offers.
-    if (itemText(IDC_RADIO_BUTTON) != QLatin1String(kRadioOff)) {
+    if (on) {
         if (driver::SetU16(block, driver::CMD_RADIO, 1)) {
             if (gui::PageServices* given = services())
                 given->ApplyProfile(gui::PageServices::ApplyKind::Asked);
@@ -97,7 +102,7 @@ void k9172status::OnRadioButton()
         if (state)
             state->radioOn = 1;
     } else {
-        if (driver::SetU16(block, driver::CMD_RADIO, 0)) {
+        if (driver::SetU16(block, driver::CMD_RADIO, 0) && isCreated()) {
             setItemText(IDC_RADIO_NOTE, QStringLiteral("<< Now is radio off >>"));
             setItemText(IDC_RADIO_BUTTON, QLatin1String(kRadioOn));
         }

@@ -45,6 +45,9 @@ public:
     void OnCommand(int id, int notification) override;
     void EnableStatusControls(bool enable);
     void OnRadioButton();
+    // Switches the adapter's radio on (and applies the active profile) or off, as the button does; the tray
+    // menu's switch does the same.
+    void SwitchRadio(bool on);
     // The radio is on again: the note goes and the button offers to switch it off.
     void ShowRadioOn();
     // The texts of a decoding, shown at once where the page's window exists.

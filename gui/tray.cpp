@@ -3,6 +3,7 @@
 #include "framework/resources.h"
 #include "gui/display_text.h"
 #include "gui/main_sheet.h"
+#include "gui/tray_menu.h"
 #include "res/icons.h"
 #include "res/menus.h"
 #include "res/string_table.h"
@@ -53,6 +54,25 @@ void CK9172uiDlg::ApplyTrayState(TrayState state)
     m_tray.modify(presentation.icon, DisplayText(tip));
 }
 
+gui::TrayMenuState CK9172uiDlg::trayMenuState() const
+{
+    gui::TrayMenuState state;
+    state.adapterPresent = m_state.trayState != TrayState::None && m_state.trayState != TrayState::NoAdapter;
+    state.radioOn = m_state.radioOn != 0;
+    state.hardwareSwitch = m_state.hardwareSwitch != 0;
+    state.connected =
+        m_state.trayState == TrayState::Connected || m_state.trayState == TrayState::WepKeyError;
+    state.joinedSsid = m_state.networkName;
+    return state;
+}
+
+void CK9172uiDlg::showSurveyTab()
+{
+    ShowWindow(true);
+    SetForegroundWindow();
+    SetActivePage(kSurveyTab);
+}
+
 void CK9172uiDlg::OnTrayNotify(int mouseMessage)
 {
     switch (mouseMessage) {
@@ -67,8 +87,19 @@ void CK9172uiDlg::OnTrayNotify(int mouseMessage)
         if (NoticesOn())
             checked.insert(2);
         SetForegroundWindow();
-        const unsigned command = TrackPopupMenu(res::LoadMenu(res::IDR_TRAY_MENU), 0, checked);
-        if (command != 0)
+        // The networks are those the menu shows, whatever the poll finds while it is open.
+        const gui::TrayMenuState menuState = trayMenuState();
+        const std::vector<driver::SurveyNetwork> offered =
+            gui::TrayNetworks(m_surveyPage.m_surveyList, menuState);
+        const unsigned command = TrackPopupMenu(res::LoadMenu(res::IDR_TRAY_MENU), 0, checked,
+                                                gui::TrayMenuEntries(offered, menuState));
+        if (command >= res::ID_TRAY_NETWORK && command < res::ID_TRAY_NETWORK + offered.size())
+            PickSurveyNetwork(offered[command - res::ID_TRAY_NETWORK]);
+        else if (command == res::ID_MORE_NETWORKS)
+            showSurveyTab();
+        else if (command == res::ID_WIFI)
+            m_statusPage.SwitchRadio(m_state.radioOn == 0);
+        else if (command != 0)
             OnCommand(static_cast<int>(command), BN_CLICKED);
         return;
     }

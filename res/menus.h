@@ -10,6 +10,11 @@ constexpr unsigned ID_OPEN_WINDOW = 32771;
 constexpr unsigned ID_ALWAYS_ON_TOP = 32772;
 constexpr unsigned ID_NOTIFY_CHANGES = 32773;
 constexpr unsigned ID_EXIT = 2;
+// The items the tray menu shows above the resource's: the surveyed networks (ten at most, from
+// ID_TRAY_NETWORK), the way to the Site Survey tab, and the radio's switch.
+constexpr unsigned ID_TRAY_NETWORK = 32800;
+constexpr unsigned ID_MORE_NETWORKS = 32790;
+constexpr unsigned ID_WIFI = 32791;
 
 struct MenuItem
 {

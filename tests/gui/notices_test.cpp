@@ -34,7 +34,8 @@ class NoticesTest : public QObject
 private slots:
     void initTestCase()
     {
-        framework::SetPopupMenuHook([this](const res::Menu& menu, int, const std::set<int>& checked) {
+        framework::SetPopupMenuHook([this](const res::Menu& menu, int, const std::set<int>& checked,
+                                           const std::vector<framework::PopupEntry>&) {
             shownMenu = menu;
             menuChecks = checked;
             return menuAnswer;

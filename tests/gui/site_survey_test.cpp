@@ -44,7 +44,11 @@ public:
     void StartSurvey() override { surveys.push_back(state.scanDelay); }
     void ApplyProfile(ApplyKind) override { ++applies; }
     void ShowProfileName(const QString&) override {}
-    void CreateProfileFromSurvey() override { picks.push_back(state.surveySelection.ssid); }
+    void PickSurveyNetwork(const driver::SurveyNetwork& network) override
+    {
+        state.surveySelection = gui::SurveySelectionOf(network);
+        picks.push_back(network.ssid);
+    }
 
     gui::SheetState state;
     // Each survey asked for, with whether it was to wait for every channel.

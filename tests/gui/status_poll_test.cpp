@@ -60,7 +60,8 @@ class StatusPollTest : public QObject
 private slots:
     void initTestCase()
     {
-        SetPopupMenuHook([this](const res::Menu&, int, const std::set<int>& checked) {
+        SetPopupMenuHook([this](const res::Menu&, int, const std::set<int>& checked,
+                                const std::vector<framework::PopupEntry>&) {
             menuChecks = checked;
             return menuAnswer;
         });
