@@ -127,10 +127,23 @@ def instance_requests():
         write("fuzz_instance_request", text.strip().decode() + ("-nl" if text.endswith(b"\n") else ""), text)
 
 
+def host_network():
+    write("fuzz_host_network", "route",
+          b"Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+          b"wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+          b"wlan0\t0001A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n")
+    write("fuzz_host_network", "ipv6-route",
+          b"00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+          b"fe800000000000000000000000000001 00000258 00000001 00000000 00000003    wlan0\n")
+    write("fuzz_host_network", "resolv-conf",
+          b"# comment\nsearch lan\nnameserver 192.168.1.1\nnameserver fe80::1%wlan0\noptions edns0\n")
+
+
 if __name__ == "__main__":
     replies()
     reg_files()
     worlds()
     hives()
     echo_replies()
+    host_network()
     instance_requests()

@@ -285,6 +285,7 @@ void CK9172uiDlg::ShowStatusTexts(const StatusTexts& texts, bool adapterGone)
 void CK9172uiDlg::StatusDecoded(bool linked)
 {
     m_statusPage.RecordSample(linked);
+    m_statusPage.FollowConnection(linked);
     noticeDecoding(linked);
 }
 

@@ -18,6 +18,8 @@ constexpr const char* kRadioOff = "Radio Off";
 constexpr const char* kRadioOn = "Radio On";
 // A line of the history joins samples up to two and a half decodings apart; a longer silence is a gap.
 constexpr int64_t kHistoryMaxStepMs = 5000;
+constexpr const char* kNoInterface = "No network interface for this adapter";
+const QString kListSeparator = QStringLiteral(", ");
 
 } // namespace
 
@@ -55,6 +57,11 @@ void k9172status::DoDataExchange(DataExchange& dx)
     dx.Text(IDC_POWER_LEVEL, m_powerLevel);
     dx.Text(IDC_RADIO_STATE, m_radioState);
     dx.Text(IDC_SIGNAL_TEXT, m_signalText);
+    dx.Text(IDC_INTERFACE, m_interface);
+    dx.Text(IDC_IPV4_ADDRESS, m_ipv4Address);
+    dx.Text(IDC_IPV6_ADDRESS, m_ipv6Address);
+    dx.Text(IDC_DEFAULT_GATEWAY, m_defaultGateway);
+    dx.Text(IDC_DNS_SERVERS, m_dnsServers);
     if (!dx.saving()) {
         setPosition(IDC_LINK_QUALITY_BAR, m_linkQuality);
         setPosition(IDC_SIGNAL_BAR, m_signalStrength);
@@ -78,7 +85,8 @@ void k9172status::EnableStatusControls(bool enable)
 {
     for (int id : {IDC_OPERATION_MODE, IDC_CONNECTION_RATE, IDC_CURRENT_CHANNEL, IDC_SSID, IDC_MAC_ADDRESS,
                    IDC_CONNECTION_STATUS, IDC_PROFILE, IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,
-                   IDC_RADIO_STATE, IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR, IDC_SIGNAL_HISTORY})
+                   IDC_RADIO_STATE, IDC_LINK_QUALITY_BAR, IDC_SIGNAL_BAR, IDC_SIGNAL_HISTORY, IDC_INTERFACE,
+                   IDC_IPV4_ADDRESS, IDC_IPV6_ADDRESS, IDC_DEFAULT_GATEWAY, IDC_DNS_SERVERS})
         enableItem(id, enable);
 }
 
@@ -156,4 +164,32 @@ void k9172status::RecordSample(bool linked)
         return;
     if (auto* graph = control<Graph>(IDC_SIGNAL_HISTORY))
         graph->samplesAdded();
+}
+
+void k9172status::FollowConnection(bool linked)
+{
+    const QString of =
+        linked ? QStringList{m_macAddress, m_ssid, m_connectionStatus}.join(QLatin1Char('\n')) : QString();
+    if (of == m_addressesOf)
+        return;
+    m_addressesOf = of;
+    if (linked) {
+        m_addressReader.Request(m_macAddress);
+        return;
+    }
+    m_addressReader.Cancel();
+    showAddresses({});
+}
+
+void k9172status::showAddresses(const gui::ConnectionAddresses& read)
+{
+    // Only a linked page asks, so an empty name here means no interface has the adapter's MAC address.
+    m_interface = read.interfaceName.isEmpty() && !m_addressesOf.isEmpty() ? QLatin1String(kNoInterface)
+                                                                           : read.interfaceName;
+    m_ipv4Address = read.ipv4.join(kListSeparator);
+    m_ipv6Address = read.ipv6.join(kListSeparator);
+    m_defaultGateway = read.gateways.join(kListSeparator);
+    m_dnsServers = read.nameServers.join(kListSeparator);
+    if (isCreated())
+        UpdateData(false);
 }

@@ -6,6 +6,7 @@
 #include "driver/signal_history.h"
 #include "driver/status_texts.h"
 #include "framework/property_page.h"
+#include "gui/connection_addresses.h"
 #include "gui/page_services.h"
 #include "gui/signal_history_model.h"
 
@@ -29,12 +30,19 @@ public:
         IDC_RADIO_BUTTON = 1139,
         IDC_RADIO_NOTE = 1140,
         IDC_SIGNAL_HISTORY = 1141,
+        IDC_INTERFACE = 1142,
+        IDC_IPV4_ADDRESS = 1143,
+        IDC_IPV6_ADDRESS = 1144,
+        IDC_DEFAULT_GATEWAY = 1145,
+        IDC_DNS_SERVERS = 1146,
     };
     static constexpr int kControls[] = {
         IDC_OPERATION_MODE, IDC_CONNECTION_RATE,   IDC_CURRENT_CHANNEL,   IDC_SSID,
         IDC_MAC_ADDRESS,    IDC_LINK_QUALITY_BAR,  IDC_CONNECTION_STATUS, IDC_SIGNAL_TEXT,
         IDC_PROFILE,        IDC_LINK_QUALITY_TEXT, IDC_POWER_LEVEL,       IDC_RADIO_STATE,
         IDC_SIGNAL_BAR,     IDC_RADIO_BUTTON,      IDC_RADIO_NOTE,        IDC_SIGNAL_HISTORY,
+        IDC_INTERFACE,      IDC_IPV4_ADDRESS,      IDC_IPV6_ADDRESS,      IDC_DEFAULT_GATEWAY,
+        IDC_DNS_SERVERS,
     };
 
     k9172status();
@@ -56,6 +64,9 @@ public:
     // One sample of the history per decoding: the bars' values while linked, else a gap.
     void RecordSample(bool linked);
     const driver::SignalHistory& history() const { return m_history; }
+    // The host interface of the link and its addresses: read again, on a worker, when the link comes or
+    // goes or another adapter, network or access point carries it; empty while not linked.
+    void FollowConnection(bool linked);
 
     QString m_rate;
     QString m_operationMode;
@@ -70,8 +81,21 @@ public:
     QString m_signalText;
     int m_linkQuality = 0;
     int m_signalStrength = 0;
+    // The Connection group.
+    QString m_interface;
+    QString m_ipv4Address;
+    QString m_ipv6Address;
+    QString m_defaultGateway;
+    QString m_dnsServers;
 
 private:
+    void showAddresses(const gui::ConnectionAddresses& read);
+
     driver::SignalHistory m_history;
     SignalHistoryModel m_historyModel{m_history};
+    // What the addresses shown were read for: the link's MAC address, network and status; empty while not
+    // linked.
+    QString m_addressesOf;
+    gui::ConnectionAddressReader m_addressReader{
+        [this](const gui::ConnectionAddresses& read) { showAddresses(read); }};
 };

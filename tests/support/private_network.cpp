@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,13 +62,14 @@ sockaddr_in LoopbackAddress(const char* text)
 
 } // namespace
 
-std::string EnterPrivateNetwork()
+std::string EnterPrivateNetwork(bool ownMounts)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
+    const int namespaces = CLONE_NEWNET | (ownMounts ? CLONE_NEWNS : 0);
+    if (unshare(namespaces) != 0) {
         const int plainError = errno;
         const std::string uid = std::to_string(geteuid());
         const std::string gid = std::to_string(getegid());
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        if (unshare(CLONE_NEWUSER | namespaces) != 0)
             return "no network namespace can be made here (" + ErrorText(plainError) +
                    "; in a user namespace of its own: " + ErrorText(errno) + ")";
         if (!WriteFile("/proc/self/setgroups", "deny") ||
@@ -75,6 +77,8 @@ std::string EnterPrivateNetwork()
             !WriteFile("/proc/self/gid_map", "0 " + gid + " 1"))
             return "the user namespace's ids cannot be mapped: " + ErrorText(errno);
     }
+    if (ownMounts && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "the new mount namespace's mounts cannot be made private: " + ErrorText(errno);
     if (!BringLoopbackUp())
         return "loopback does not come up in the new network namespace: " + ErrorText(errno);
     return {};

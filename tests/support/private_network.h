@@ -10,8 +10,9 @@
 namespace testing_support {
 
 // Moves this process into a new network namespace with loopback up; a user namespace of its own comes
-// first where the process may not make one otherwise. Empty on success, else why not.
-std::string EnterPrivateNetwork();
+// first where the process may not make one otherwise. With ownMounts, a mount namespace of its own too, whose
+// mounts the machine never sees. Empty on success, else why not.
+std::string EnterPrivateNetwork(bool ownMounts = false);
 
 // Writes a sysctl of the current network namespace, such as "net/ipv4/icmp_echo_ignore_all".
 bool WriteSysctl(const std::string& name, const std::string& value);
