@@ -386,6 +386,7 @@ void CK9172uiDlg::SurveyStarted(bool enableControls)
 void CK9172uiDlg::ShowSurvey(const std::optional<gui::SurveyResults>& results)
 {
     if (results) {
+        m_surveyCollected.start();
         m_surveyPage.m_scanCount = results->count;
         m_surveyPage.m_networkCountText = QString::number(results->count);
         m_surveyPage.m_surveyList = results->networks;
@@ -398,6 +399,7 @@ void CK9172uiDlg::ShowSurvey(const std::optional<gui::SurveyResults>& results)
 
 void CK9172uiDlg::DropSurvey()
 {
+    m_surveyCollected.invalidate();
     m_surveyPage.m_scanCount = 0;
     m_surveyPage.m_networkCountText.clear();
     m_surveyPage.m_surveyList.clear();

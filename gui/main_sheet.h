@@ -20,6 +20,8 @@
 #include "gui/version_page.h"
 #include "platform/single_instance.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,6 +120,8 @@ private:
     void hideToTray();
     // The window shown on the Site Survey tab: the tray menu's "More…".
     void showSurveyTab();
+    // Asks for a survey where the tray menu's networks are not fresh.
+    void refreshTrayNetworks();
     // The always-on-top switch; from the tray, switching on shows the window first.
     void toggleAlwaysOnTop(bool showFirst);
     // A word to the user on a change of the tray state worth one (tray_notices.cpp).
@@ -139,6 +143,8 @@ private:
     bool m_alwaysOnTop = false;
     framework::NotifyIcon m_tray;
     driver::ConnectionNotices m_notices;
+    // When the poll last collected a survey's results; invalid before the first.
+    QElapsedTimer m_surveyCollected;
     gui::DesktopNotifier m_notifier;
     // Read from the store when first needed.
     std::optional<bool> m_noticesOn;

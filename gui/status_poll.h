@@ -88,6 +88,8 @@ public:
     void GatePages(driver::GateMode mode);
     // Asks the adapter for a survey; the next tick after it collects the results.
     void StartSurvey();
+    // A survey was asked for and its results are not collected yet.
+    bool surveyPending() const { return m_scanPending; }
 
     const driver::PollDecisions& decisions() const { return m_poll; }
 

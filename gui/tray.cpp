@@ -63,7 +63,22 @@ gui::TrayMenuState CK9172uiDlg::trayMenuState() const
     state.connected =
         m_state.trayState == TrayState::Connected || m_state.trayState == TrayState::WepKeyError;
     state.joinedSsid = m_state.networkName;
+    state.searching = m_statusPoll.surveyPending();
     return state;
+}
+
+// The poll surveys by itself only while the adapter is not connected: an opening of the menu asks for a
+// survey where the last one collected is not fresh, so that the next opening lists the networks in range
+// now. The menu itself shows what the poll has, with no exchange of its own.
+void CK9172uiDlg::refreshTrayNetworks()
+{
+    const gui::TrayMenuState state = trayMenuState();
+    if (!state.adapterPresent || !state.radioOn || state.searching)
+        return;
+    if (m_surveyCollected.isValid() && !m_surveyCollected.hasExpired(gui::kTrayNetworksFreshMs))
+        return;
+    m_state.scanDelay = false;
+    StartSurvey();
 }
 
 void CK9172uiDlg::showSurveyTab()
@@ -87,6 +102,7 @@ void CK9172uiDlg::OnTrayNotify(int mouseMessage)
         if (NoticesOn())
             checked.insert(2);
         SetForegroundWindow();
+        refreshTrayNetworks();
         // The networks are those the menu shows, whatever the poll finds while it is open.
         const gui::TrayMenuState menuState = trayMenuState();
         const std::vector<driver::SurveyNetwork> offered =

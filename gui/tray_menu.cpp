@@ -52,8 +52,11 @@ std::vector<framework::PopupEntry> TrayMenuEntries(const std::vector<driver::Sur
         const bool joined = state.connected && network.ssid == state.joinedSsid;
         entries.push_back({NetworkText(network), command++, true, joined, true});
     }
-    if (offered.empty())
-        entries.push_back({QStringLiteral("No networks found"), 0, false, false, false});
+    if (offered.empty()) {
+        const bool searching = state.searching && state.adapterPresent && state.radioOn;
+        entries.push_back({searching ? QStringLiteral("Searching…") : QStringLiteral("No networks found"), 0,
+                           false, false, false});
+    }
     entries.push_back({QStringLiteral("More…"), res::ID_MORE_NETWORKS, false, false, state.adapterPresent});
     entries.push_back({});
     entries.push_back({QStringLiteral("Wi-Fi"), res::ID_WIFI, true, state.adapterPresent && state.radioOn,

@@ -24,7 +24,12 @@ struct TrayMenuState
     // Joined to a network, and its SSID bytes.
     bool connected = false;
     std::string joinedSsid;
+    // A survey is under way: its networks are listed at the menu's next opening.
+    bool searching = false;
 };
+
+// How long the networks of a survey are fresh: an opening of the menu after that asks for another survey.
+constexpr int kTrayNetworksFreshMs = 30000;
 
 // The networks the menu offers, the strongest first (in survey order among equals), at most kTrayNetworks;
 // none while no adapter is present or its radio is off. The item of the n-th has command
@@ -33,8 +38,8 @@ std::vector<driver::SurveyNetwork> TrayNetworks(const std::vector<driver::Survey
                                                 const TrayMenuState& state);
 
 // The menu's leading entries for those networks: each reads its SSID as the survey list shows it, its
-// security and its signal, the joined one checked; "No networks found", disabled, when there are none;
-// "More…"; then "Wi-Fi", checked while the radio is on.
+// security and its signal, the joined one checked; "No networks found" (or "Searching…" while a survey is
+// under way), disabled, when there are none; "More…"; then "Wi-Fi", checked while the radio is on.
 std::vector<framework::PopupEntry> TrayMenuEntries(const std::vector<driver::SurveyNetwork>& offered,
                                                    const TrayMenuState& state);
 

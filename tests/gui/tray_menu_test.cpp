@@ -78,15 +78,21 @@ private slots:
 
     void theMenuListsTheLastSurveyStrongestFirst()
     {
-        // Before any survey: nothing to list, the way to the Site Survey still there.
+        // Connected from the start, the poll has surveyed nothing: the first opening asks for a survey, and
+        // says so; the way to the Site Survey is there meanwhile.
+        const int scans = SimLogged("CMD_SCAN");
         openMenu();
-        QCOMPARE(Texts(shown), (QStringList{"No networks found", "More…", "", "Wi-Fi"}));
-        QVERIFY(!Find(shown, "No networks found")->enabled);
+        QCOMPARE(SimLogged("CMD_SCAN"), scans + 1);
+        QCOMPARE(Texts(shown), (QStringList{"Searching…", "More…", "", "Wi-Fi"}));
+        QVERIFY(!Find(shown, "Searching…")->enabled);
+        openMenu();
+        QCOMPARE(SimLogged("CMD_SCAN"), scans + 1); // one survey under way is enough
 
-        survey();
-        const int exchanges = SimLogged("CMD_SCAN_RESULTS") + SimLogged("CMD_CONNECTION_STATE");
+        // The next tick collects it; the menu lists it with no exchange of its own while it is fresh.
+        fixture->Tick();
+        const int exchanges = SimLogged("CMD_SCAN") + SimLogged("CMD_SCAN_RESULTS");
         openMenu();
-        QCOMPARE(SimLogged("CMD_SCAN_RESULTS") + SimLogged("CMD_CONNECTION_STATE"), exchanges);
+        QCOMPARE(SimLogged("CMD_SCAN") + SimLogged("CMD_SCAN_RESULTS"), exchanges);
         // The signal as the survey list shows it; equal signals in the survey's order.
         QCOMPARE(Texts(shown), (QStringList{"Orchard (open, 97%)", "Lighthouse (WPA2-PSK, 96%)",
                                             "Tidewater (WPA3-SAE, 96%)", "Millhouse (WEP, 86%)",
@@ -206,7 +212,7 @@ private slots:
         QFETCH(bool, listed);
         QFETCH(bool, wifiEnabled);
         driver::SurveyNetwork network{"A&B", "AP", "6", "None", "60%", "00:50:18:2A:11:01"};
-        gui::TrayMenuState state{present, radioOn, hardwareSwitch, true, "A&B"};
+        gui::TrayMenuState state{present, radioOn, hardwareSwitch, true, "A&B", true};
         const auto offered = gui::TrayNetworks({network}, state);
         QCOMPARE(offered.size(), listed ? 1u : 0u);
         const auto entries = gui::TrayMenuEntries(offered, state);
@@ -214,6 +220,9 @@ private slots:
                  listed ? QStringLiteral("A&B (open, 60%)") : QStringLiteral("No networks found"));
         QCOMPARE(entries.front().enabled, listed);
         QCOMPARE(entries.front().checked, listed);
+        // A survey under way is told only where one can run.
+        QCOMPARE(gui::TrayMenuEntries({}, state).front().text,
+                 present && radioOn ? QStringLiteral("Searching…") : QStringLiteral("No networks found"));
         QCOMPARE(Find(entries, "More…")->enabled, present);
         QCOMPARE(Find(entries, "Wi-Fi")->enabled, wifiEnabled);
         QCOMPARE(Find(entries, "Wi-Fi")->checked, present && radioOn);
