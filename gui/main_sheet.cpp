@@ -206,6 +206,9 @@ void CK9172uiDlg::ShowProfileName(const QString& name)
 
 void CK9172uiDlg::PickSurveyNetwork(const driver::SurveyNetwork& network)
 {
+    // A pick made while the adapter went away (a menu stays open meanwhile) picks nothing.
+    if (driver::AdapterHandle() == platform::kInvalidDevice)
+        return;
     m_state.surveySelection = gui::SurveySelectionOf(network);
     m_profilePage.CreateProfileFromSurvey();
 }
