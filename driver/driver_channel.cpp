@@ -10,16 +10,16 @@ platform::DeviceHandle& AdapterHandle()
     return handle;
 }
 
-bool OpenAdapter()
+bool OpenAdapter(bool* silent)
 {
-    AdapterHandle() = platform::OpenDevice(platform::kDevicePath);
+    AdapterHandle() = platform::OpenDevice(platform::kDevicePath, silent);
     return AdapterHandle() != platform::kInvalidDevice;
 }
 
-bool ReopenAdapter()
+bool ReopenAdapter(bool* silent)
 {
     CloseAdapter();
-    return OpenAdapter();
+    return OpenAdapter(silent);
 }
 
 void CloseAdapter()

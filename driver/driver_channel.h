@@ -8,10 +8,11 @@ namespace driver {
 
 // The handle shared by the main sheet and every page; invalid until first opened.
 platform::DeviceHandle& AdapterHandle();
-// Opens the device path into the handle without closing the old one (start-up only).
-bool OpenAdapter();
+// Opens the device path into the handle without closing the old one (start-up only). silent, where given,
+// tells a failed open that the driver did not answer in time (platform::OpenDevice).
+bool OpenAdapter(bool* silent = nullptr);
 // Closes the handle when it is valid, opens the device again and keeps whatever that gives.
-bool ReopenAdapter();
+bool ReopenAdapter(bool* silent = nullptr);
 void CloseAdapter();
 
 // One synchronous exchange of the whole block on the adapter handle; only its result is examined.

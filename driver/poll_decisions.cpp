@@ -30,6 +30,11 @@ bool PollDecisions::FirstTick()
     return std::exchange(m_firstTick, false);
 }
 
+bool PollDecisions::OpenFailed(bool silent)
+{
+    return !silent || std::exchange(m_silentOpen, true);
+}
+
 bool PollDecisions::AdapterMissing()
 {
     m_current = TrayState::NoAdapter;
@@ -43,6 +48,7 @@ bool PollDecisions::AdapterMissing()
 
 bool PollDecisions::ReturnHandlingDue()
 {
+    m_silentOpen = false;
     // Either way the tray state found after it is applied afresh, and the return is handled once.
     if (std::exchange(m_networkNameChanged, false) || m_lastApplied == TrayState::NoAdapter) {
         m_lastApplied = TrayState::None;

@@ -39,7 +39,11 @@ public:
 
     // True on the first tick only.
     bool FirstTick();
-    // The adapter could not be opened: true when the no-adapter state is new and is to be applied now.
+    // The adapter could not be opened; silent: its driver did not answer in time. True when that makes the
+    // adapter missing: at once where no driver serves it or the open was refused, but for a silence only when
+    // the open of the tick before was silent too, since a driver slow under load can miss the deadline once.
+    bool OpenFailed(bool silent);
+    // The adapter is missing: true when the no-adapter state is new and is to be applied now.
     bool AdapterMissing();
     // The adapter opened: true when this tick runs the return handling, because the adapter has just come
     // back or because it joined a network of another name. The tray state is applied afresh after it.
@@ -67,6 +71,8 @@ private:
     TrayState m_lastApplied = TrayState::None;
     TrayState m_firstFound = TrayState::None;
     bool m_networkNameChanged = false;
+    // The last open failed by the driver's silence.
+    bool m_silentOpen = false;
 };
 
 } // namespace driver

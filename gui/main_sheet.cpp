@@ -178,7 +178,8 @@ void CK9172uiDlg::OnTimer(int id)
     if (id != kPollTimer || m_statusPoll.busy())
         return;
     // Shown from a timer of their own: a notice box waiting for its OK must not hold up the poll.
-    PropertySheet::RunLater(0, [this] { showStoreNotices(); });
+    if (platform::HiveNoticesWaiting())
+        PropertySheet::RunLater(0, [this] { showStoreNotices(); });
     m_statusPoll.Tick();
 }
 
@@ -294,7 +295,8 @@ void CK9172uiDlg::StatusDecoded(bool linked)
 
 void CK9172uiDlg::ShowRadioButton(bool shown)
 {
-    if (m_statusPage.isCreated())
+    // Asked every tick: the button is touched only when the switch it stands for changes.
+    if (m_statusPage.isCreated() && m_statusPage.isItemVisible(k9172status::IDC_RADIO_BUTTON) != shown)
         m_statusPage.showItem(k9172status::IDC_RADIO_BUTTON, shown);
 }
 

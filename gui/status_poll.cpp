@@ -38,7 +38,12 @@ bool StatusPoll::zeroConfigHolds() const
 
 void StatusPoll::Tick()
 {
-    if (!ReopenAdapter()) {
+    bool silent = false;
+    if (!ReopenAdapter(&silent)) {
+        // A driver silent once may be slow under load rather than gone: the tick is left out, the shown
+        // state kept.
+        if (!m_poll.OpenFailed(silent))
+            return;
         m_state.trayState = TrayState::NoAdapter;
         if (m_poll.AdapterMissing()) {
             m_view.ShowTrayState(TrayState::NoAdapter);

@@ -4,6 +4,7 @@
 #include "platform/unix_socket.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,20 +16,24 @@ std::string DeviceSocketPath()
     return RuntimeDir() + "/" + kDeviceSocketName;
 }
 
-DeviceHandle OpenDevice(const char* path)
+DeviceHandle OpenDevice(const char* path, bool* silent)
 {
+    if (silent)
+        *silent = false;
     if (!path || std::strcmp(path, kDevicePath) != 0)
         return kInvalidDevice;
     const Deadline deadline = DeadlineIn(kDeviceTimeoutMs);
     const int fd = ConnectUnix(DeviceSocketPath(), kDeviceTimeoutMs);
-    if (fd < 0)
-        return kInvalidDevice;
     uint8_t greeting = 0;
-    if (!ReadFull(fd, &greeting, 1, deadline) || greeting != kDeviceGreeting) {
+    if (fd >= 0 && ReadFull(fd, &greeting, 1, deadline) && greeting == kDeviceGreeting)
+        return fd;
+    if (fd >= 0)
         close(fd);
-        return kInvalidDevice;
-    }
-    return fd;
+    // No driver, or a refusal, fails at once; a driver that neither accepts (its queue is full) nor greets
+    // fails only when the time is up.
+    if (silent)
+        *silent = std::chrono::steady_clock::now() >= deadline;
+    return kInvalidDevice;
 }
 
 bool DeviceControl(DeviceHandle handle, uint32_t controlCode, uint8_t* block)

@@ -139,6 +139,12 @@ std::vector<std::string> TakeHiveNotices()
     return std::exchange(g_notices, {});
 }
 
+bool HiveNoticesWaiting()
+{
+    const std::lock_guard lock(g_noticeMutex);
+    return !g_notices.empty();
+}
+
 Hive::Hive(std::string path) : m_path(std::move(path))
 {
     // A file-size limit must surface as a failed write, not end the process.

@@ -90,5 +90,7 @@ private:
 // Messages about hives that had to be set aside, or that cannot be opened, read or written (told once when
 // the trouble starts); each is printed to stderr when it happens and kept here until the program shows it.
 std::vector<std::string> TakeHiveNotices();
+// Whether any such message waits to be shown.
+bool HiveNoticesWaiting();
 
 } // namespace platform

@@ -108,12 +108,13 @@ Deadline DeadlineIn(int milliseconds)
 
 namespace {
 
-// Waits until the socket is ready for events or the deadline has passed.
+// Waits until the socket is ready for events or the deadline has passed. The wait is rounded up to whole
+// milliseconds: a time-out is never before the deadline.
 bool WaitReady(int fd, short events, Deadline deadline)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return false;
         pollfd entry{fd, events, 0};

@@ -252,6 +252,40 @@ private slots:
         QCOMPARE(sheet->state().trayState, TrayState::Connected);
     }
 
+    // A driver that misses the deadline on one tick is a slow one, not a missing one: nothing is taken for
+    // gone and no return is handled after it. Silent on the next tick too, it is gone, and its answer again
+    // is a return, handled once.
+    void aDriverSilentOnceIsSlowNotGone_data()
+    {
+        QTest::addColumn<int>("silentTicks");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("one tick") << 1 << false;
+        QTest::newRow("two ticks") << 2 << true;
+    }
+
+    void aDriverSilentOnceIsSlowNotGone()
+    {
+        QFETCH(int, silentTicks);
+        QFETCH(bool, gone);
+        settle();
+        const int configs = SimLogged("CMD_EXTERNAL_CONFIG");
+        const int applies = SimLogged("CMD_APPLY");
+        QCOMPARE(::kill(fixture->sim()->pid(), SIGSTOP), 0);
+        tick(silentTicks);
+        const bool missing = sheet->state().trayState == TrayState::NoAdapter;
+        const bool iconShown = sheet->trayIcon().isShown();
+        const bool versionsGone = sheet->m_versionPage.m_driverVersion == k9172about::kNotExist;
+        QCOMPARE(::kill(fixture->sim()->pid(), SIGCONT), 0);
+        QCOMPARE(missing, gone);
+        QCOMPARE(iconShown, !gone);
+        QCOMPARE(versionsGone, gone);
+        tick(4);
+        QCOMPARE(sheet->state().trayState, TrayState::Connected);
+        QCOMPARE(sheet->trayIcon().tip(), QStringLiteral("Connected to Orchard"));
+        QCOMPARE(SimLogged("CMD_EXTERNAL_CONFIG"), configs + (gone ? 1 : 0));
+        QCOMPARE(SimLogged("CMD_APPLY"), applies);
+    }
+
     // Samples that fail leave the shown link quality as it was; the mapped value is never mapped again.
     void failedSamplesLeaveTheLinkQuality()
     {

@@ -147,4 +147,47 @@ TEST_F(DeviceChannelTest, SilentPeerTimesOut)
     close(release[1]);
 }
 
+// Only a driver that did not answer the open in time may be a slow one rather than none: a missing or a
+// refusing driver is said at once, a silent one (not accepting, or not greeting) is told apart.
+TEST_F(DeviceChannelTest, AFailedOpenSaysWhetherTheDriverWasSilent)
+{
+    bool silent = true;
+    EXPECT_EQ(OpenDevice(kDevicePath, &silent), kInvalidDevice);
+    EXPECT_FALSE(silent) << "no driver";
+    {
+        FakeDriver refusing([](int) {});
+        silent = true;
+        EXPECT_EQ(OpenDevice(kDevicePath, &silent), kInvalidDevice);
+        EXPECT_FALSE(silent) << "a refused open";
+    }
+    {
+        int release[2];
+        ASSERT_EQ(pipe(release), 0);
+        FakeDriver mute([&](int) {
+            char c;
+            (void)read(release[0], &c, 1); // accepts and never greets
+        });
+        EXPECT_EQ(OpenDevice(kDevicePath, &silent), kInvalidDevice);
+        EXPECT_TRUE(silent) << "accepted, never greeted";
+        (void)write(release[1], "x", 1);
+        close(release[0]);
+        close(release[1]);
+    }
+    // A stopped driver: its listener is there, nothing accepts.
+    const int stopped = ListenUnix(DeviceSocketPath());
+    ASSERT_GE(stopped, 0);
+    silent = false;
+    EXPECT_EQ(OpenDevice(kDevicePath, &silent), kInvalidDevice);
+    EXPECT_TRUE(silent) << "never accepted";
+    close(stopped);
+    {
+        FakeDriver greeting([](int fd) { Greet(fd); });
+        silent = true;
+        const DeviceHandle handle = OpenDevice(kDevicePath, &silent);
+        EXPECT_NE(handle, kInvalidDevice);
+        EXPECT_FALSE(silent);
+        CloseDevice(handle);
+    }
+}
+
 } // namespace

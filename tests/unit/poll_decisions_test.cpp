@@ -91,6 +91,23 @@ TEST(PollDecisionsTest, ANewNetworkNameGoesThroughTheReturnHandlingThenAppliesTh
     EXPECT_TRUE(poll.AdapterMissing());
 }
 
+// A driver slow under load may miss the open's deadline once; only a silence on two ticks in a row, or an
+// open that no driver takes at all, is the adapter missing.
+TEST(PollDecisionsTest, ASilentDriverIsMissingOnlyWhenItStaysSilent)
+{
+    PollDecisions absent;
+    EXPECT_TRUE(absent.OpenFailed(false)) << "no driver, or a refused open";
+    PollDecisions slow;
+    EXPECT_FALSE(slow.OpenFailed(true)) << "one silence";
+    EXPECT_FALSE(slow.ReturnHandlingDue()) << "it answers the next tick: nothing to return from";
+    EXPECT_FALSE(slow.OpenFailed(true)) << "silences with an answer between do not add up";
+    EXPECT_TRUE(slow.OpenFailed(true)) << "silent again on the next tick";
+    EXPECT_TRUE(slow.OpenFailed(true)) << "and on every tick after";
+    PollDecisions refusedAfterSilence;
+    EXPECT_FALSE(refusedAfterSilence.OpenFailed(true));
+    EXPECT_TRUE(refusedAfterSilence.OpenFailed(false));
+}
+
 TEST(PollDecisionsTest, TheFirstTicksFindingIsKept)
 {
     PollDecisions present;

@@ -215,7 +215,9 @@ TEST_F(RegistryTest, DamagedHiveIsSetAsideNeverLost)
     }
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(ReadFile(aside), garbage);
+    EXPECT_TRUE(HiveNoticesWaiting());
     const auto notices = TakeHiveNotices();
+    EXPECT_FALSE(HiveNoticesWaiting());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(runtime.userHive()), std::string::npos);
     EXPECT_NE(notices[0].find(aside), std::string::npos);
