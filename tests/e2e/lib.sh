@@ -9,20 +9,30 @@ e2e_under_display() { # script, arguments...
     local out=${!#} work number display xvfb status
     mkdir -p "$out"
     work=$(mktemp -d)
+    # Scripts started together may pick the same free display: a server that ends at once lost it to
+    # another, and the next free number is tried, so that no two scripts share a display.
+    local ready=no attempt
     number=$((100 + ($$ + RANDOM) % 400))
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-    display=":$number"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-    xvfb=$!
-    # A loaded machine can take many seconds to bring a server up; a test run without its display is no test.
-    local ready=no
-    for _ in $(seq 600); do
-        DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=yes; break; }
-        sleep 0.1
+    for attempt in 1 2 3 4 5; do
+        while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+        display=":$number"
+        Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+        xvfb=$!
+        # A loaded machine can take many seconds to bring a server up; a test run without its display is no
+        # test.
+        for _ in $(seq 600); do
+            kill -0 "$xvfb" 2>/dev/null || break
+            DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=yes; break; }
+            sleep 0.1
+        done
+        [ $ready = yes ] && kill -0 "$xvfb" 2>/dev/null && break
+        ready=no
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+        number=$((number + 1 + RANDOM % 50))
     done
     if [ $ready = no ]; then
-        echo "not ok - Xvfb did not answer on $display within 60 seconds"
-        kill "$xvfb" 2>/dev/null
+        echo "not ok - no Xvfb display of its own answered after $attempt tries (the last: $display)"
         rm -rf "$work"
         return 1
     fi

@@ -43,6 +43,8 @@ open_menu() {
     local x y before
     read -r x y < <(tray_icon) || return 1
     before=$(heard_lines)
+    # From elsewhere: a move to where the pointer already is never completes.
+    xdotool mousemove --sync 0 700
     xdotool mousemove --sync "$x" "$y" click 3
     sleep 0.5
     keys Down
