@@ -164,6 +164,32 @@ PY
 }
 is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
 
+# One reading of the adapter's status: joined to the network of that SSID, with the key error or (by default)
+# without.
+joined() { # ssid [True|False]
+    "$sim" status | /usr/bin/python3 -c '
+import json, sys
+status = json.load(sys.stdin)
+sys.exit(not (status["connection_state"] == 15 and status["ssid"] == sys.argv[1]
+              and str(status["wep_key_error"]) == sys.argv[2]))' "$1" "${2:-False}"
+}
+
+# After the pick of a WPA network without a profile: the proposed name taken, the notice that a passphrase is
+# needed dismissed, and the passphrase typed on the Security page, where the network's mode is chosen (the
+# field is reached by its mnemonic). The sheet is still open.
+name_and_passphrase() { # passphrase
+    check "the pick asks for a name" within 10 focus_window "Add a New Profile"
+    keys Return
+    check "the name dialog closes" within 10 no_window "Add a New Profile"
+    check "a WPA network asks for its passphrase first" \
+        within 10 accessible centre label $'WPA passphrase is required!\nPlease have your passphrase ready.'
+    within 10 focus_window k9172ui
+    keys Return
+    check "the profile sheet opens" within 10 focus_window "Profile Setting"
+    keys ctrl+Tab alt+p
+    type_text "$1"
+}
+
 # One reading of the adapter's status: joined to the world's Millhouse, and no WEP key error.
 joined_millhouse() {
     "$sim" status | /usr/bin/python3 -c '

@@ -21,14 +21,7 @@ window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 window_hidden() { ! window_shown; }
 shows() { accessible centre "$@" >/dev/null; }
 
-# One reading of the adapter's status: joined to the network of that SSID without a key error, or its radio.
-joined() {
-    "$sim" status | /usr/bin/python3 -c '
-import json, sys
-status = json.load(sys.stdin)
-sys.exit(not (status["connection_state"] == 15 and status["ssid"] == sys.argv[1]
-              and status["wep_key_error"] is False))' "$1"
-}
+# The adapter's radio, on (true) or off (false).
 radio_is() { "$sim" status | grep -q "\"radio\":$1"; }
 
 # What a screen reader heard last: role, name and states of the item that took the focus (tests/e2e/heard.py).
@@ -106,15 +99,7 @@ keys Escape
 
 # A network without a profile: its name, its passphrase, and the join.
 check "Lighthouse is chosen with the keyboard" choose "$lighthouse"
-check "it asks for a name" within 10 focus_window "Add a New Profile"
-keys Return
-check "a WPA network asks for its passphrase first" \
-    within 10 shows label $'WPA passphrase is required!\nPlease have your passphrase ready.'
-within 10 focus_window k9172ui
-keys Return
-check "the profile sheet opens" within 10 focus_window "Profile Setting"
-keys ctrl+Tab alt+p
-type_text "keepers of the light"
+name_and_passphrase "keepers of the light"
 keys Return
 check "the sheet closes" within 10 no_window "Profile Setting"
 check "the adapter joins Lighthouse" within 20 joined Lighthouse

@@ -22,15 +22,6 @@ shows() { find_controls "$@" >/dev/null; }
 double_click_at() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; }
 listed() { shows "enabled:push button" Search "table cell" "$1"; }
 
-# One reading of the adapter's status: joined to the network of that SSID, with or without the key error.
-joined() { # ssid, key error (True or False)
-    "$sim" status | /usr/bin/python3 -c '
-import json, sys
-status = json.load(sys.stdin)
-sys.exit(not (status["connection_state"] == 15 and status["ssid"] == sys.argv[1]
-              and str(status["wep_key_error"]) == sys.argv[2]))' "$1" "$2"
-}
-
 # The tip the tray icon shows when the pointer rests on it, as a screen reader reads it. The pointer leaves
 # the icon first, so that the tip is asked for again and shows the icon's present text.
 tray_tip_is() {
@@ -50,17 +41,7 @@ pick_with_passphrase() { # ssid, passphrase
     check "the list shows $1" within 20 listed "$1"
     read -r x y < <(find_controls "table cell" "$1")
     double_click_at "$x" "$y"
-    check "picking $1 asks for a name" within 10 focus_window "Add a New Profile"
-    keys Return
-    check "the name dialog closes" within 10 no_window "Add a New Profile"
-    check "a WPA network asks for its passphrase first" \
-        within 10 shows label $'WPA passphrase is required!\nPlease have your passphrase ready.'
-    within 10 focus_window k9172ui
-    keys Return
-    check "the profile sheet opens" within 10 focus_window "Profile Setting"
-    # Security: the network's mode is chosen; the passphrase field is reached by its mnemonic.
-    keys ctrl+Tab alt+p
-    type_text "$2"
+    name_and_passphrase "$2"
     shot "e2e-wpa-sheet-$1"
     keys Return
     check "the sheet closes" within 10 no_window "Profile Setting"
