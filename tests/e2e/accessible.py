@@ -11,9 +11,6 @@ accessible.py text NAME
     Prints the text of the field (role "text" or "entry") of that accessible name, as a screen reader reads it.
 accessible.py description ROLE NAME
     Prints the description of the shown control of that role and accessible name (a chart reads its values).
-accessible.py states ROLE NAME
-    Prints which of "enabled", "checked" and "focused" the shown control of that role and accessible name is,
-    space-separated, as a screen reader hears them. Fails when it is missing.
 accessible.py focused
     Prints the role and the accessible name of the control that has the keyboard focus in the active window, tab
     between them.
@@ -111,15 +108,6 @@ def main(args):
         if found is None:
             return 1
         print(found.description)
-        return 0
-    if len(args) == 3 and args[0] == "states":
-        found = shown_control(args[1], args[2])
-        if found is None:
-            return 1
-        states = found.getState()
-        print(" ".join(name for name, state in (("enabled", pyatspi.STATE_ENABLED),
-                                                ("checked", pyatspi.STATE_CHECKED),
-                                                ("focused", pyatspi.STATE_FOCUSED)) if states.contains(state)))
         return 0
     if len(args) == 1 and args[0] == "focused":
         found = focused()

@@ -115,6 +115,17 @@ tray_icon() {
         END { exit !found }'
 }
 has_tray_icon() { tray_icon >/dev/null; }
+# The pointer onto the tray icon, from elsewhere on the screen: a move to where the pointer already is never
+# completes, and the icon sees it enter afresh (a new tip, a new click).
+point_at_tray_icon() {
+    local x y
+    read -r x y < <(tray_icon) || return 1
+    xdotool mousemove --sync 0 700
+    xdotool mousemove --sync "$x" "$y"
+}
+# Whether the utility's window is shown.
+window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
+window_hidden() { ! window_shown; }
 # The simulator on the script's $world, with any further options; the script ends if it does not start.
 start_sim() {
     "$sim" run --world "$world" "$@" >"$out/sim.out" 2>&1 &

@@ -15,8 +15,6 @@ e2e_enter_display "$0" "$@"
 ui=$1 sim=$2 world=$3 out=$4
 trap e2e_cleanup EXIT
 
-window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
-window_hidden() { ! window_shown; }
 status_connected() {
     local status
     status=$(accessible text "Connection Status" 2>/dev/null) &&

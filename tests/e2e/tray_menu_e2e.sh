@@ -17,8 +17,6 @@ e2e_enter_display "$0" "$@"
 ui=$1 sim=$2 world=$3 out=$4
 trap e2e_cleanup EXIT
 
-window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
-window_hidden() { ! window_shown; }
 shows() { accessible centre "$@" >/dev/null; }
 
 # The adapter's radio, on (true) or off (false).
@@ -33,12 +31,10 @@ heard_lines() { wc -l <"$heard" 2>/dev/null || echo 0; }
 
 # A right click on the tray icon opens its menu; the first Down is heard as its first item.
 open_menu() {
-    local x y before
-    read -r x y < <(tray_icon) || return 1
+    local before
     before=$(heard_lines)
-    # From elsewhere: a move to where the pointer already is never completes.
-    xdotool mousemove --sync 0 700
-    xdotool mousemove --sync "$x" "$y" click 3
+    point_at_tray_icon || return 1
+    xdotool click 3
     sleep 0.5
     keys Down
     within 5 bash -c "[ \"\$(tail -n +$((before + 1)) '$heard' | grep -c 'menu item')\" -gt 0 ]"

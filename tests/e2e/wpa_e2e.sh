@@ -22,16 +22,12 @@ shows() { find_controls "$@" >/dev/null; }
 double_click_at() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; }
 listed() { shows "enabled:push button" Search "table cell" "$1"; }
 
-# The tip the tray icon shows when the pointer rests on it, as a screen reader reads it. The pointer leaves
-# the icon first, so that the tip is asked for again and shows the icon's present text.
+# The tip the tray icon shows when the pointer rests on it, as a screen reader reads it: asked for afresh, it
+# shows the icon's present text.
 tray_tip_is() {
-    local x y
-    read -r x y < <(tray_icon) || return 1
-    xdotool mousemove --sync 0 700
-    sleep 1
-    xdotool mousemove --sync "$x" "$y"
+    point_at_tray_icon || return 1
     sleep 0.5
-    xdotool mousemove --sync $((x + 1)) "$y"
+    xdotool mousemove_relative --sync 1 0
     within 4 shows "tool tip" "$1"
 }
 

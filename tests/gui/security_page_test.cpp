@@ -69,6 +69,18 @@ QString WepControlsEnabled(const k9172security& page)
     return wepKeys == int(std::size(kWepControls)) - 1 ? QStringLiteral("all") : QStringLiteral("some");
 }
 
+// Creates the sheet and shows it active on the Security page, where the keyboard reaches it.
+bool ShownOnTheSecurityPage(k9172config& sheet)
+{
+    sheet.Create();
+    sheet.ShowWindow(true);
+    sheet.SetForegroundWindow();
+    if (!QTest::qWaitForWindowActive(sheet.host()))
+        return false;
+    sheet.SetActivePage(1);
+    return true;
+}
+
 void ChooseMode(k9172security& page, int index)
 {
     page.setCurrentSelection(k9172security::IDC_ENCRYPTION_MODE, index);
@@ -292,11 +304,7 @@ private slots:
         CommitProfile("Home", {{"SecurityEnable", encryption}, {"KeyFormat", keyFormat}},
                       {{"Key1", key1}, {"Key2", key2}});
         k9172config sheet(kCaption, nullptr, &world->state);
-        sheet.Create();
-        sheet.ShowWindow(true);
-        sheet.SetForegroundWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
-        sheet.SetActivePage(1);
+        QVERIFY(ShownOnTheSecurityPage(sheet));
         Security& page = sheet.m_securityPage;
         QCOMPARE(page.itemText(Security::IDC_KEY1), QStringLiteral("ab\uFFFDcd"));
         if (entered) {
@@ -333,11 +341,7 @@ private slots:
         start();
         profiles::WriteProfileString("Profile", "CurrentProfile", "Home");
         k9172config sheet(kCaption, nullptr, &world->state);
-        sheet.Create();
-        sheet.ShowWindow(true);
-        sheet.SetForegroundWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
-        sheet.SetActivePage(1);
+        QVERIFY(ShownOnTheSecurityPage(sheet));
         Security& page = sheet.m_securityPage;
         QTest::mouseClick(page.itemWidget(Security::IDC_ENCRYPTION), Qt::LeftButton);
         page.setItemFocus(Security::IDC_KEY1); // the field takes the format as it is entered
@@ -467,11 +471,7 @@ private slots:
         start();
         CommitProfile("Home", {{"SecurityEnable", 1}, {"WpaMode", 2}}, {{"WpaPassphrase", "secret words"}});
         k9172config sheet(kCaption, nullptr, &world->state);
-        sheet.Create();
-        sheet.ShowWindow(true);
-        sheet.SetForegroundWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sheet.host()));
-        sheet.SetActivePage(1);
+        QVERIFY(ShownOnTheSecurityPage(sheet));
         Security& page = sheet.m_securityPage;
         auto* field = qobject_cast<QLineEdit*>(page.itemWidget(Security::IDC_PASSPHRASE));
         auto* show = qobject_cast<QCheckBox*>(page.itemWidget(Security::IDC_SHOW_PASSPHRASE));
