@@ -401,7 +401,7 @@ void NmClient::apply(const ApplyPlan& plan, const std::function<void(bool)>& don
     const QDBusObjectPath ap(QString::fromStdString(plan.accessPoint));
     // Every failure is a real one, and the apply's end.
     auto failed = [this, done](const QString& what) {
-        return [this, done, failure = realFailure(what)](const QDBusError& error) {
+        return [done, failure = realFailure(what)](const QDBusError& error) {
             failure(error);
             done(false);
         };
