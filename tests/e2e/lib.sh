@@ -6,33 +6,27 @@
 e2e_under_display() { # script, arguments...
     local script=$1
     shift
-    local out=${!#} work number display xvfb status
+    local out=${!#} work number="" display xvfb status numberfd
     mkdir -p "$out"
     work=$(mktemp -d)
-    # Scripts started together may pick the same free display: a server that ends at once lost it to
-    # another, and the next free number is tried, so that no two scripts share a display.
-    local ready=no attempt
-    number=$((100 + ($$ + RANDOM) % 400))
-    for attempt in 1 2 3 4 5; do
-        while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-        display=":$number"
-        Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-        xvfb=$!
-        # A loaded machine can take many seconds to bring a server up; a test run without its display is no
-        # test.
-        for _ in $(seq 600); do
-            kill -0 "$xvfb" 2>/dev/null || break
-            DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=yes; break; }
-            sleep 0.1
-        done
-        [ $ready = yes ] && kill -0 "$xvfb" 2>/dev/null && break
-        ready=no
+    # The server takes the first free display number itself and writes it once it accepts connections, so
+    # that scripts started together never share a display.
+    exec {numberfd}>"$work/display"
+    Xvfb -displayfd "$numberfd" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec {numberfd}>&-
+    # A loaded machine can take many seconds to bring a server up; a test run without its display is no test.
+    for _ in $(seq 600); do
+        kill -0 "$xvfb" 2>/dev/null || break
+        number=$(head -n 1 "$work/display")
+        [ -z "$number" ] || break
+        sleep 0.1
+    done
+    display=":$number"
+    if [ -z "$number" ] || ! DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
+        echo "not ok - no Xvfb display of its own answered (${display})"
         kill "$xvfb" 2>/dev/null
         wait "$xvfb" 2>/dev/null
-        number=$((number + 1 + RANDOM % 50))
-    done
-    if [ $ready = no ]; then
-        echo "not ok - no Xvfb display of its own answered after $attempt tries (the last: $display)"
         rm -rf "$work"
         return 1
     fi
@@ -102,7 +96,7 @@ accessible() { QT_ACCESSIBILITY=1 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}
 start_tray_host() {
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
     pids+=($!)
-    within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
+    within 30 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
 }
 tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
 # The tray icon is the utility's window inside trayer's panel; prints its centre.
