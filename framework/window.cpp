@@ -48,7 +48,8 @@ void FitTextLimit(QLineEdit* edit)
 // Before the window sets a text: a limited field takes it whole.
 void MakeRoomFor(QLineEdit* edit, const QString& text)
 {
-    if (edit && edit->property(kTextLimitProperty).isValid() && text.size() > edit->maxLength())
+    // The length first: a property is looked up by its name.
+    if (edit && text.size() > edit->maxLength() && edit->property(kTextLimitProperty).isValid())
         edit->setMaxLength(static_cast<int>(text.size()));
 }
 

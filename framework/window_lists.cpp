@@ -304,8 +304,16 @@ void Window::setRange(int id, int low, int high)
 void Window::setPosition(int id, int position)
 {
     if (auto* bar = qobject_cast<QProgressBar*>(item(id))) {
-        if (bar->value() != position)
-            bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
+        if (bar->value() == position)
+            return;
+        // A progress bar draws a new value at once, a pass of its own; held back, it is drawn in the
+        // window's next pass with the other changes of the same wake-up.
+        const bool held = bar->updatesEnabled();
+        if (held)
+            bar->setUpdatesEnabled(false);
+        bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
+        if (held)
+            bar->setUpdatesEnabled(true);
     } else if (auto* spin = qobject_cast<QSpinBox*>(item(id))) {
         spin->setValue(position);
     } else if (auto* upDown = qobject_cast<UpDown*>(item(id))) {

@@ -5,6 +5,7 @@
 #include "framework/dialog.h"
 #include "framework/graph.h"
 #include "framework/ip_address_edit.h"
+#include "framework/level_bar.h"
 #include "framework/message_box.h"
 #include "framework/property_page.h"
 #include "framework/property_sheet.h"
@@ -856,6 +857,49 @@ private slots:
         QVERIFY2(picture.frame.bottom() - rows.back() > 2,
                  qPrintable(
                      QStringLiteral("frame at %1, line at %2").arg(picture.frame.bottom()).arg(rows.back())));
+    }
+
+    // A level bar fills from the start of the layout's direction, in proportion to its value, and draws all
+    // of its area itself: a style that polishes progress bars must not leave the page to be drawn beneath it
+    // at every new value.
+    void levelBarFillsFromItsStart_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("filled");
+        QTest::newRow("reset") << -1 << Qt::LeftToRight << 0;
+        QTest::newRow("lowest") << 0 << Qt::LeftToRight << 0;
+        QTest::newRow("a quarter") << 25 << Qt::LeftToRight << 25;
+        QTest::newRow("highest") << 100 << Qt::LeftToRight << 100;
+        QTest::newRow("a quarter, right to left") << 25 << Qt::RightToLeft << 25;
+    }
+
+    void levelBarFillsFromItsStart()
+    {
+        QFETCH(int, value);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, filled);
+        LevelBar bar;
+        bar.setLayoutDirection(direction);
+        bar.setRange(0, 100);
+        // A hundred pixels inside the frame and its margin.
+        bar.resize(104, 20);
+        if (value < 0)
+            bar.reset();
+        else
+            bar.setValue(value);
+        bar.ensurePolished();
+        QVERIFY(bar.testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage image = bar.grab().toImage();
+        const QRgb fill = bar.palette().color(QPalette::Highlight).rgb();
+        QList<int> columns;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, image.height() / 2) == fill)
+                columns << x;
+        }
+        QCOMPARE(columns.size(), filled);
+        if (filled > 0)
+            QCOMPARE(columns.front(), direction == Qt::LeftToRight ? 2 : 102 - filled);
     }
 
     // Below the frame, the time back from now at the grid lines: "now" at the right edge, the minutes back at
