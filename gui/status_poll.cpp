@@ -28,6 +28,7 @@ void StatusPoll::Reset()
 {
     m_pageGatingMask = 0;
     m_scanPending = false;
+    m_linkStateRead = false;
     m_linkQualityRing.reset();
 }
 
@@ -164,6 +165,10 @@ void StatusPoll::readRadioSwitch()
 
 void StatusPoll::updateTrayState()
 {
+    // A driver slow under load may fail the first readings: the tray keeps what it shows until the state is
+    // read, and the state the user starts from is one the driver reported.
+    if (!m_linkStateRead)
+        return;
     bool keyError = false;
     if (m_state.connectionState == kConnected) {
         DriverCommandBlock block;
@@ -171,7 +176,8 @@ void StatusPoll::updateTrayState()
             return;
         keyError = block.data()[0] != 0;
     }
-    const TrayState state = TrayStateFor(m_state.connectionState, keyError, profiles::JoinsWithKey(m_state.record));
+    const TrayState state =
+        TrayStateFor(m_state.connectionState, keyError, profiles::JoinsWithKey(m_state.record));
     m_state.trayState = state;
     switch (m_poll.TrayStateFound(state)) {
     case PollDecisions::TrayAction::Keep:
@@ -215,6 +221,7 @@ void StatusPoll::DecodeStatus(int mode)
         if (Query(block, CMD_MAC_ADDRESS))
             readings.macAddress = MacText(block.data());
         if (Query(block, CMD_CONNECTION_STATE)) {
+            m_linkStateRead = true;
             m_state.connectionState = block.u16(0);
             readings.connectionState = m_state.connectionState;
             if (m_state.connectionState == kConnected) {

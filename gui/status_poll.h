@@ -121,6 +121,9 @@ private:
     // What the decoder last read of the mode and the network name.
     bool m_adHoc = false;
     std::string m_ssid;
+    // The driver has reported the connection state since the sheet started: before that the sheet's state
+    // is no reading of the adapter's.
+    bool m_linkStateRead = false;
     unsigned m_surveysCollected = 0;
     bool m_pollBusy = false;
     // What the Status page shows, as the last decoding left it.

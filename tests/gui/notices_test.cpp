@@ -86,6 +86,18 @@ private slots:
         QCOMPARE(fixture->notices.last().body, QStringLiteral("The wireless adapter was removed."));
     }
 
+    // A driver slow under load may fail the first decoding's reading of the link: the state the user starts
+    // from is the first one the driver reported, so the link found at the next decoding is no change.
+    void aStartIsTheFirstLinkStateRead()
+    {
+        QCOMPARE(Sim({"fail", "CMD_CONNECTION_STATE", "1"}).exitCode, 0);
+        sheet = &fixture->MakeSheet();
+        QVERIFY(fixture->Settle());
+        tick(4);
+        QCOMPARE(sheet->state().trayState, TrayState::Connected);
+        QCOMPARE(summaries(), QStringList());
+    }
+
     // An adapter that starts without a link: its first connection is a change and is told.
     void startedWithoutALinkTheConnectionIsTold()
     {
