@@ -16,10 +16,7 @@ ui=$1 sim=$2 world=$3 out=$4
 trap e2e_cleanup EXIT
 
 start_accessibility
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-pids+=($!)
-tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
-within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
+start_tray_host
 # The desktop's notification service, on the session bus this script runs in (lib.sh starts a private one).
 calls=$out/notifications.log
 rm -f "$calls"

@@ -70,10 +70,7 @@ tray_connected() { tray_is '#2fbf4a'; }
 tray_not_connected() { tray_is '#f2b53a'; }
 
 start_accessibility
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-pids+=($!)
-tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
-within 15 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
+start_tray_host
 
 nm_stand_in_start "$out/nm" || { echo "not ok - the NetworkManager stand-in did not start"; exit 1; }
 "$nm" run >"$out/k9172nm.out" 2>&1 &
