@@ -170,13 +170,14 @@ PY
 is_stored() { [ "$(stored "$1" "$2")" = "$3" ]; }
 
 # One reading of the adapter's status: joined to the network of that SSID, with the key error or (by default)
-# without.
-joined() { # ssid [True|False]
+# without, and, where given, to the access point of that BSSID.
+joined() { # ssid [True|False] [bssid]
     "$sim" status | /usr/bin/python3 -c '
 import json, sys
 status = json.load(sys.stdin)
 sys.exit(not (status["connection_state"] == 15 and status["ssid"] == sys.argv[1]
-              and str(status["wep_key_error"]) == sys.argv[2]))' "$1" "${2:-False}"
+              and str(status["wep_key_error"]) == sys.argv[2]
+              and (len(sys.argv) < 4 or status["bssid"] == sys.argv[3])))' "$1" "${2:-False}" ${3:+"$3"}
 }
 
 # After the pick of a WPA network without a profile: the proposed name taken, the notice that a passphrase is
@@ -196,10 +197,4 @@ name_and_passphrase() { # passphrase
 }
 
 # One reading of the adapter's status: joined to the world's Millhouse, and no WEP key error.
-joined_millhouse() {
-    "$sim" status | /usr/bin/python3 -c '
-import json, sys
-status = json.load(sys.stdin)
-sys.exit(not (status["connection_state"] == 15 and status["ssid"] == "Millhouse"
-              and status["bssid"] == "00:50:18:2a:22:02" and status["wep_key_error"] is False))'
-}
+joined_millhouse() { joined Millhouse False 00:50:18:2a:22:02; }
