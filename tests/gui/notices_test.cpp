@@ -96,6 +96,14 @@ private slots:
         tick(4);
         QCOMPARE(sheet->state().trayState, TrayState::Connected);
         QCOMPARE(summaries(), QStringList());
+
+        // What follows is told as from any start.
+        QCOMPARE(Sim({"set", "connection-state", "0"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(summaries(), QStringList{"Disconnected from Orchard"});
+        QCOMPARE(Sim({"set", "connection-state", "15"}).exitCode, 0);
+        tick(6);
+        QCOMPARE(summaries().mid(1), QStringList{"Connected to Orchard"});
     }
 
     // An adapter that starts without a link: its first connection is a change and is told.
