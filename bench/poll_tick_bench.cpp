@@ -1,5 +1,5 @@
 // One status-poll tick against the simulated adapter, beside a bare client that makes the same exchanges
-// over the same socket (the floor).
+// over the same socket (the floor). The turns of the two are run interleaved in a random order (bench/run).
 
 #include "driver/driver_channel.h"
 #include "driver/driver_commands.h"
@@ -45,7 +45,9 @@ void BareClient(benchmark::State& state)
     CloseAdapter();
 }
 
-BENCHMARK(PollTick)->Unit(benchmark::kMicrosecond)->MinTime(3);
-BENCHMARK(BareClient)->Unit(benchmark::kMicrosecond)->MinTime(3);
+// Five turns of each, their medians compared: a 2-core machine that runs the simulator beside the
+// benchmark varies more between turns than the two differ.
+BENCHMARK(PollTick)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareClient)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

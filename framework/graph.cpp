@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace framework {
 namespace {
@@ -51,6 +52,59 @@ QPen LinePen(const QWidget& graph, int line)
                                     : kColours[static_cast<size_t>(line - 1) % std::size(kColours)];
     return QPen(colour, 0, line == 0 ? Qt::SolidLine : Qt::DashLine);
 }
+
+// The points of one unbroken piece of a line. Samples that fall in one pixel column (a long span on a
+// narrow graph, or samples close in time) keep only the column's first, lowest, highest and last point: the
+// path through them covers the same pixels as the path through all of them, at a few points a column.
+class LineRun
+{
+public:
+    void add(int x, int y)
+    {
+        if (m_open && x == m_x) {
+            m_low = std::min(m_low, y);
+            m_high = std::max(m_high, y);
+            m_last = y;
+            return;
+        }
+        closeColumn();
+        m_open = true;
+        m_x = x;
+        m_first = m_low = m_high = m_last = y;
+    }
+
+    // The points, ready to draw; the run starts empty again. The last column ends at its lowest or highest
+    // point: a last value between them adds no pixel, so samples that change nothing drawn change no point.
+    QPolygon take()
+    {
+        closeColumn(false);
+        return std::exchange(m_points, {});
+    }
+
+private:
+    void closeColumn(bool joinsNext = true)
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        const int count = joinsNext ? 4 : 3;
+        const int ys[] = {m_first, m_low, m_high, m_last};
+        for (int i = 0; i < count; ++i) {
+            const int y = ys[i];
+            const QPoint point(m_x, y);
+            if (m_points.isEmpty() || m_points.back() != point)
+                m_points << point;
+        }
+    }
+
+    QPolygon m_points;
+    bool m_open = false;
+    int m_x = 0;
+    int m_first = 0;
+    int m_low = 0;
+    int m_high = 0;
+    int m_last = 0;
+};
 
 class GraphAccessible final : public QAccessibleWidget
 {
@@ -112,9 +166,16 @@ QSize Graph::minimumSizeHint() const
 // No timer of its own: the graph is drawn again in the wake-up that brought the samples.
 void Graph::samplesAdded()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        m_linesPlaced = false;
         return;
-    update(m_frame.adjusted(1, 1, -1, -1));
+    }
+    std::vector<Run> lines = linesNow();
+    if (!m_linesPlaced || lines != m_lines) {
+        m_lines = std::move(lines);
+        m_linesPlaced = true;
+        update(m_frame.adjusted(1, 1, -1, -1));
+    }
     announce();
 }
 
@@ -183,6 +244,7 @@ void Graph::placePlot()
                     QPoint(width() - 1 - kMargin, this->height() - 1 - kMargin - height - 2));
     // A line is drawn twice, a pixel apart: one more pixel of room below the lowest value.
     m_plot = m_frame.adjusted(1, 1 + padding, -1, -(2 + padding));
+    m_linesPlaced = false;
     placeTimeLabels();
 }
 
@@ -287,8 +349,7 @@ void Graph::paintEvent(QPaintEvent* event)
     painter.drawPixmap(
         dirty, m_background,
         QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
-    if (m_setup.model && m_plot.width() >= 2 && m_plot.height() >= 2)
-        drawLines(painter);
+    drawLines(painter);
     if (hasFocus()) {
         painter.setClipping(false);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 0, Qt::DotLine));
@@ -296,41 +357,61 @@ void Graph::paintEvent(QPaintEvent* event)
     }
 }
 
-void Graph::drawLines(QPainter& painter) const
+std::vector<Graph::Run> Graph::linesNow() const
 {
+    std::vector<Run> runs;
+    if (!m_setup.model || m_plot.width() < 2 || m_plot.height() < 2)
+        return runs;
     const int64_t now = m_setup.model->now();
     const std::vector<GraphSample> samples = m_setup.model->samples(now);
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
-    painter.setClipRect(m_frame.adjusted(1, 1, -1, -1));
-    QPolygon run;
-    const auto flush = [&painter, &run] {
-        if (run.size() == 1) {
-            painter.drawPoint(run.front());
-            painter.drawPoint(run.front() + QPoint(0, 1));
-        } else if (run.size() > 1) {
-            painter.drawPolyline(run);
-            run.translate(0, 1);
-            painter.drawPolyline(run);
-        }
-        run.clear();
+    LineRun run;
+    const auto flush = [&runs, &run](int line) {
+        QPolygon points = run.take();
+        if (!points.isEmpty())
+            runs.push_back({line, std::move(points)});
     };
     const int lines = std::min<int>(static_cast<int>(m_setup.lines.size()), kGraphMaxLines);
     for (int line = 0; line < lines; ++line) {
-        painter.setPen(LinePen(*this, line));
         std::optional<int64_t> previous;
         for (const GraphSample& sample : samples) {
             if (!sample.present || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
-                flush();
+                flush(line);
                 previous.reset();
             }
             if (!sample.present)
                 continue;
             const int x =
                 m_plot.right() - static_cast<int>((now - sample.timeMs) * (m_plot.width() - 1) / span);
-            run << QPoint(x, yOf(sample.values[static_cast<size_t>(line)]));
+            run.add(x, yOf(sample.values[static_cast<size_t>(line)]));
             previous = sample.timeMs;
         }
-        flush();
+        flush(line);
+    }
+    return runs;
+}
+
+void Graph::drawLines(QPainter& painter)
+{
+    if (!m_linesPlaced) {
+        m_lines = linesNow();
+        m_linesPlaced = true;
+    }
+    painter.setClipRect(m_frame.adjusted(1, 1, -1, -1));
+    int pen = -1;
+    for (Run& run : m_lines) {
+        if (run.line != pen) {
+            pen = run.line;
+            painter.setPen(LinePen(*this, pen));
+        }
+        // A line is drawn twice, a pixel apart, to be seen.
+        if (run.points.size() == 1) {
+            painter.drawPoint(run.points.front());
+            painter.drawPoint(run.points.front() + QPoint(0, 1));
+        } else {
+            painter.drawPolyline(run.points);
+            painter.drawPolyline(run.points.translated(0, 1));
+        }
     }
 }
 

@@ -2,10 +2,11 @@
 // A small line graph of the recent past: each line a series of values over a span of time, the newest at
 // the right edge, with a legend, a value scale and time labels at the grid lines (minutes back from now). A
 // line breaks at a sample without values and across a silence longer than the largest step it joins. The
-// graph has no timer: it asks its model for samples when it paints, and the owner tells it of new samples,
-// on which it repaints its lines (only while shown) and tells a screen reader of values that changed.
+// graph has no timer: the owner tells it of new samples, on which it asks its model for them and repaints its
+// lines where they moved (only while shown), and tells a screen reader of values that changed.
 
 #include <QPixmap>
+#include <QPolygon>
 #include <QStringList>
 #include <QWidget>
 
@@ -83,8 +84,8 @@ public:
 
     void setup(const GraphSetup& setup);
     // New samples: the lines are drawn again in the same pass of the event loop (while shown), together
-    // with what else the new samples changed in the window, and a screen reader is told when the values it
-    // reads changed.
+    // with what else the new samples changed in the window, unless they stay on the same pixels; a screen
+    // reader is told when the values it reads changed.
     void samplesAdded();
     // Each line's current, lowest and highest value over the span, as a screen reader reads it.
     QString summaryText() const;
@@ -111,7 +112,18 @@ private:
     void placePlot();
     void placeTimeLabels();
     int yOf(int value) const;
-    void drawLines(QPainter& painter) const;
+
+    // One unbroken piece of a line, in the graph's pixels.
+    struct Run
+    {
+        int line = 0;
+        QPolygon points;
+        bool operator==(const Run&) const = default;
+    };
+    // Where the lines go at this moment.
+    std::vector<Run> linesNow() const;
+    // The lines as last placed, placed again first when the plot or the samples moved while unseen.
+    void drawLines(QPainter& painter);
     void announce();
 
     GraphSetup m_setup;
@@ -120,6 +132,9 @@ private:
     // Where the values go: inside the frame, with room above the highest and below the lowest.
     QRect m_plot;
     std::vector<GraphLabel> m_timeLabels;
+    // The lines as drawn; new samples that place them where they are draw nothing.
+    std::vector<Run> m_lines;
+    bool m_linesPlaced = false;
     // What a screen reader was last told.
     QString m_announced;
 };

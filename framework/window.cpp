@@ -132,6 +132,26 @@ private:
     Window& m_window;
 };
 
+// Brings a window's controls up to date as it is shown, before it is drawn.
+class Window::ShowWatch final : public QObject
+{
+public:
+    ShowWatch(Window& window, QObject* parent) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_window.m_dataPending) {
+            m_window.m_dataPending = false;
+            m_window.UpdateData(false);
+        }
+        return false;
+    }
+
+private:
+    Window& m_window;
+};
+
 Window::Window() : m_dispatcher(std::make_unique<QObject>())
 {
     m_focusWatch = new FocusWatch(*this, m_dispatcher.get());
@@ -244,9 +264,28 @@ bool Window::UpdateData(bool saveAndValidate)
 {
     if (!isCreated())
         return true;
+    if (m_dataPending) {
+        m_dataPending = false;
+        UpdateData(false);
+    }
     DataExchange exchange(*this, saveAndValidate);
     DoDataExchange(exchange);
     return !exchange.failed();
+}
+
+void Window::ShowData()
+{
+    if (!isCreated())
+        return;
+    if (m_host->isVisible()) {
+        UpdateData(false);
+        return;
+    }
+    if (!m_showWatch)
+        m_showWatch = new ShowWatch(*this, m_dispatcher.get());
+    // Installed once on each host: a filter installed again is not called twice.
+    m_host->installEventFilter(m_showWatch);
+    m_dataPending = true;
 }
 
 void Window::DoDataExchange(DataExchange&) {}
@@ -255,6 +294,7 @@ void Window::OnCommand(int, int) {}
 
 void Window::detach()
 {
+    m_dataPending = false;
     m_host = nullptr;
     m_items.clear();
 }

@@ -136,6 +136,9 @@ public:
     // (false, with a prompt shown, when a value is refused).
     bool UpdateData(bool saveAndValidate);
     virtual void DoDataExchange(DataExchange& exchange);
+    // Moves the members to the controls now while the window is shown, else as it is next shown: a hidden
+    // window spends nothing on values nobody sees. Saving first brings the controls up to date.
+    void ShowData();
 
     // A control's notification: a button clicked, an edit changed, a list selection changed.
     virtual void OnCommand(int id, int notification);
@@ -168,6 +171,7 @@ protected:
 
 private:
     class FocusWatch;
+    class ShowWatch;
     QWidget* findItem(int id) const;
     // A list view's clicks and Enter key come back as its notifications, with where the pointer was.
     void watchListView(int id, QTreeWidget* view);
@@ -180,6 +184,9 @@ private:
     mutable QHash<int, QPointer<QWidget>> m_items;
     std::unique_ptr<QObject> m_dispatcher;
     FocusWatch* m_focusWatch = nullptr;
+    ShowWatch* m_showWatch = nullptr;
+    // Members changed while hidden, not yet in the controls.
+    bool m_dataPending = false;
     QHash<int, QTimer*> m_timers;
     QPoint m_messagePos;
     // While the window itself sets a check state; and the buttons whose state changed without a click yet.

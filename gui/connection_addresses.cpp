@@ -1,11 +1,9 @@
 #include "gui/connection_addresses.h"
 
 #include "platform/host_network.h"
+#include "platform/interface_addresses.h"
 
 #include <QFutureWatcher>
-#include <QHostAddress>
-#include <QNetworkInterface>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -22,42 +20,21 @@ QStringList Texts(const std::vector<std::string>& values)
     return texts;
 }
 
-// The interface with the MAC address; one that is up before one that is not (a bridge or a VLAN may carry
-// its port's address).
-std::optional<QNetworkInterface> InterfaceOf(const QString& macAddress)
-{
-    static const QRegularExpression kMac(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
-    if (!kMac.match(macAddress).hasMatch() || macAddress == QLatin1String("00:00:00:00:00:00"))
-        return std::nullopt;
-    std::optional<QNetworkInterface> found;
-    for (const QNetworkInterface& candidate : QNetworkInterface::allInterfaces()) {
-        if (candidate.hardwareAddress().compare(macAddress, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!found || (!found->flags().testFlag(QNetworkInterface::IsUp) &&
-                       candidate.flags().testFlag(QNetworkInterface::IsUp)))
-            found = candidate;
-    }
-    return found;
-}
-
 } // namespace
 
 ConnectionAddresses ReadConnectionAddresses(const QString& macAddress)
 {
     ConnectionAddresses read;
-    const std::optional<QNetworkInterface> found = InterfaceOf(macAddress);
-    if (!found)
+    const std::optional<platform::MacAddress> mac = platform::ParseMacAddress(macAddress.toStdString());
+    if (!mac)
         return read;
-    read.interfaceName = found->name();
-    for (const QNetworkAddressEntry& entry : found->addressEntries()) {
-        const QHostAddress& address = entry.ip();
-        const QString text = address.toString() + QLatin1Char('/') + QString::number(entry.prefixLength());
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            read.ipv4 << text;
-        else if (address.protocol() == QAbstractSocket::IPv6Protocol && !address.isLinkLocal())
-            read.ipv6 << text;
-    }
-    read.gateways = Texts(platform::DefaultGateways(read.interfaceName.toStdString()));
+    const platform::InterfaceAddresses found = platform::AddressesOfInterface(*mac);
+    if (found.name.empty())
+        return read;
+    read.interfaceName = QString::fromStdString(found.name);
+    read.ipv4 = Texts(found.ipv4);
+    read.ipv6 = Texts(found.ipv6);
+    read.gateways = Texts(platform::DefaultGateways(found.name));
     read.nameServers = Texts(platform::NameServers());
     return read;
 }

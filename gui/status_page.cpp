@@ -71,7 +71,7 @@ void k9172status::DoDataExchange(DataExchange& dx)
 intptr_t k9172status::OnMessage(unsigned message, uintptr_t, intptr_t)
 {
     if (message == WM_PAGE_REFRESH)
-        UpdateData(false);
+        ShowData();
     return 0;
 }
 
@@ -139,8 +139,7 @@ void k9172status::ShowTexts(const driver::StatusTexts& texts)
     m_signalText = QString::fromStdString(texts.signalText);
     m_linkQuality = texts.linkQuality;
     m_signalStrength = texts.signalStrength;
-    if (isCreated())
-        UpdateData(false);
+    ShowData();
 }
 
 void k9172status::ShowPowerLevel(const QString& text)
@@ -148,8 +147,7 @@ void k9172status::ShowPowerLevel(const QString& text)
     if (text == m_powerLevel)
         return;
     m_powerLevel = text;
-    if (isCreated())
-        UpdateData(false);
+    ShowData();
 }
 
 void k9172status::RecordSample(bool linked)
@@ -190,6 +188,5 @@ void k9172status::showAddresses(const gui::ConnectionAddresses& read)
     m_ipv6Address = read.ipv6.join(kListSeparator);
     m_defaultGateway = read.gateways.join(kListSeparator);
     m_dnsServers = read.nameServers.join(kListSeparator);
-    if (isCreated())
-        UpdateData(false);
+    ShowData();
 }

@@ -192,8 +192,11 @@ private:
     }
     Status& statusPage() { return fixture->sheet().m_statusPage; }
 
-    static QStringList shown(const Status& page)
+    // What the page shows, read as a person reads it: with the window shown (the sheet hides itself to the
+    // tray at its first tick, and a hidden page takes its values as it is shown).
+    QStringList shown(const Status& page) const
     {
+        fixture->sheet().ShowWindow(true);
         QStringList texts;
         for (int id : kFields)
             texts << page.itemText(id);

@@ -125,6 +125,24 @@ void BuildChoiceForm(QWidget* host)
     layout->addRow(graphLabel, graph);
 }
 
+// Counts the paint events a widget receives.
+class PaintCount final : public QObject
+{
+public:
+    PaintCount(QWidget* widget, int& count) : m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int& m_count;
+};
+
 // Two lines at one value, a sample every two seconds over five minutes.
 class FlatModel final : public GraphModel
 {
@@ -147,7 +165,26 @@ public:
     int value = 100;
 };
 
-GraphSetup FlatSetup(const FlatModel& model)
+// Two lines at one value, a sample every 50 ms: many samples to each pixel column, with one sample at the
+// highest value and one at the lowest.
+class CrowdedModel final : public GraphModel
+{
+public:
+    int64_t now() const override { return FlatModel::kNowMs; }
+    std::vector<GraphSample> samples(int64_t nowMs) const override
+    {
+        std::vector<GraphSample> samples;
+        for (int64_t time = nowMs - FlatModel::kSpanMs; time <= nowMs; time += 50) {
+            const int64_t back = nowMs - time;
+            const int value = back == 200050 ? 100 : back == 100050 ? 0 : 50;
+            samples.push_back({time, true, {value, value}});
+        }
+        return samples;
+    }
+    std::optional<GraphSummary> summary(int, int64_t) const override { return GraphSummary{50, 0, 100}; }
+};
+
+GraphSetup FlatSetup(const GraphModel& model)
 {
     GraphSetup setup;
     setup.lines = {QStringLiteral("Link Quality"), QStringLiteral("Signal Strength")};
@@ -332,6 +369,45 @@ private slots:
         sheet.SetActivePage(0);
         sheet.SetActivePage(1);
         QCOMPARE(second.inits, 1);
+    }
+
+    // Values given to a hidden page reach its controls as it is shown, on the sheet's own tab or with the
+    // whole window, and not before; saving from it meanwhile keeps them (the controls are brought up to date
+    // first, not read stale).
+    void aHiddenPageTakesItsValuesAsItIsShown()
+    {
+        FormPage first(QStringLiteral("One")), second(QStringLiteral("Two"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        sheet.Create();
+        sheet.ShowWindow(true);
+        // A page created on its first visit is shown by its layout in the next pass of the event loop.
+        sheet.SetActivePage(1);
+        QTRY_VERIFY(second.host()->isVisible());
+        sheet.SetActivePage(0);
+        second.name = QStringLiteral("SHOWN");
+        second.ShowData();
+        QCOMPARE(second.itemText(kName), QStringLiteral("ANY"));
+        sheet.SetActivePage(1);
+        QCOMPARE(second.itemText(kName), QStringLiteral("SHOWN"));
+
+        first.name = QStringLiteral("AWAY");
+        first.ShowData();
+        QCOMPARE(first.itemText(kName), QStringLiteral("ANY"));
+        QVERIFY(first.UpdateData(true));
+        QCOMPARE(first.name, QStringLiteral("AWAY"));
+        QCOMPARE(first.itemText(kName), QStringLiteral("AWAY"));
+
+        second.name = QStringLiteral("BACK");
+        second.ShowData();
+        QCOMPARE(second.itemText(kName), QStringLiteral("BACK"));
+        sheet.ShowWindow(false);
+        second.name = QStringLiteral("LATER");
+        second.ShowData();
+        QCOMPARE(second.itemText(kName), QStringLiteral("BACK"));
+        sheet.ShowWindow(true);
+        QCOMPARE(second.itemText(kName), QStringLiteral("LATER"));
     }
 
     void okAppliesOnlyCreatedPages()
@@ -857,6 +933,54 @@ private slots:
         QVERIFY2(picture.frame.bottom() - rows.back() > 2,
                  qPrintable(
                      QStringLiteral("frame at %1, line at %2").arg(picture.frame.bottom()).arg(rows.back())));
+    }
+
+    // New samples repaint the lines only when they move a line; samples that land on the pixels drawn
+    // already repaint nothing.
+    void newSamplesRepaintOnlyWhatMoved()
+    {
+        FlatModel model;
+        model.value = 50;
+        Graph graph;
+        graph.setup(FlatSetup(model));
+        graph.resize(320, QFontMetrics(QApplication::font()).height() * 9);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        const QList<int> before = GraphPicture(graph).lineRows(graph);
+        int paints = 0;
+        PaintCount counter(&graph, paints);
+        graph.samplesAdded();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        model.value = 80;
+        graph.samplesAdded();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
+        QVERIFY(GraphPicture(graph).lineRows(graph) != before);
+    }
+
+    // Where many samples share a pixel column, the lines still reach the highest and the lowest of them:
+    // exactly as far as a line that stays at that value.
+    void crowdedColumnsKeepTheirExtremes()
+    {
+        const QSize size(320, QFontMetrics(QApplication::font()).height() * 9);
+        const auto rowsOf = [&size](const GraphModel& model) {
+            Graph graph;
+            graph.setup(FlatSetup(model));
+            graph.resize(size);
+            const GraphPicture picture(graph);
+            return picture.lineRows(graph);
+        };
+        FlatModel top, middle, bottom;
+        top.value = 100;
+        middle.value = 50;
+        bottom.value = 0;
+        const QList<int> crowded = rowsOf(CrowdedModel());
+        QVERIFY(!crowded.isEmpty());
+        QCOMPARE(crowded.front(), rowsOf(top).front());
+        QCOMPARE(crowded.back(), rowsOf(bottom).back());
+        for (const int row : rowsOf(middle))
+            QVERIFY2(crowded.contains(row), qPrintable(QStringLiteral("row %1").arg(row)));
     }
 
     // A level bar fills from the start of the layout's direction, in proportion to its value, and draws all

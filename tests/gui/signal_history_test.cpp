@@ -1,6 +1,7 @@
 // The Status page's signal history against the simulated adapter: what a screen reader reads of the graph
 // after a walk through good and bad reception and a lost link, what it is told as new values come, and a
-// graph that draws nothing while hidden and, while shown, repaints only its lines and only as samples come.
+// graph that draws nothing while hidden and, while shown, repaints only its lines and only as samples move
+// them.
 
 #include "framework/graph.h"
 #include "gui/main_sheet.h"
@@ -185,9 +186,9 @@ private slots:
         QCOMPARE(g_told.size(), told);
     }
 
-    // The graph has no wake-up of its own: shown, it repaints its lines as samples come, in the poll's own
-    // tick, and between them not at all; its repaints touch nothing else of the page, nor its own legend,
-    // scale and time labels. Hidden, it is not drawn, yet the samples are kept.
+    // The graph has no wake-up of its own: shown, it repaints its lines as samples come and move them, in the
+    // poll's own tick, and between them not at all; its repaints touch nothing else of the page, nor its own
+    // legend, scale and time labels. Hidden, it is not drawn, yet the samples are kept.
     void repaintsFollowTheSamplesWhileShownAndNothingWhileHidden()
     {
         QVERIFY(fixture->Settle());
@@ -201,7 +202,10 @@ private slots:
 
         const QRect inGraph(graph->mapTo(sheet->m_statusPage.host(), QPoint(0, 0)), graph->size());
         const QRect frame = qobject_cast<framework::Graph*>(graph)->frameArea();
+        // The first decoding after the wait brings a sample a pixel or more to the right of the newest: it is
+        // drawn. A later one drawn within the same pixels repaints nothing.
         int decodings = 0;
+        int drawn = 0;
         for (int i = 0; i < 4; ++i) {
             graphPaints.count = 0;
             graphPaints.painted = pagePaints.painted = QRegion();
@@ -210,12 +214,18 @@ private slots:
             QCoreApplication::processEvents();
             const bool decoded = sheet->m_statusPage.history().size() != before;
             decodings += decoded ? 1 : 0;
-            QCOMPARE(graphPaints.count > 0, decoded);
-            if (decoded)
+            if (!decoded)
+                QCOMPARE(graphPaints.count, 0);
+            if (decoded && decodings == 1)
+                QVERIFY(graphPaints.count > 0);
+            if (graphPaints.count > 0) {
+                ++drawn;
                 QVERIFY(frame.contains(graphPaints.painted.boundingRect()));
+            }
             QVERIFY(!pagePaints.painted.intersects(inGraph));
         }
         QCOMPARE(decodings, 2);
+        QVERIFY(drawn >= 1);
 
         sheet->ShowWindow(false);
         graphPaints.count = 0;

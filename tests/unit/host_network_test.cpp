@@ -1,11 +1,13 @@
 // The default gateways of one interface from the kernel's route tables, and the resolver's name servers, as
-// the files on a Linux machine hold them.
+// the files on a Linux machine hold them; the MAC address that finds the interface.
 
 #include "platform/host_network.h"
+#include "platform/interface_addresses.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,39 @@ TEST(HostNetworkTest, ResolverNameServers)
     };
     for (const auto& row : rows)
         EXPECT_EQ(platform::ResolverNameServers(row.text), row.expected) << row.what;
+}
+
+} // namespace
+
+namespace {
+
+struct MacRow
+{
+    const char* text;
+    std::optional<platform::MacAddress> expected;
+};
+
+TEST(HostNetworkTest, MacAddressesAsTheDriverWritesThem)
+{
+    const platform::MacAddress adapter{0x00, 0x0a, 0x91, 0x72, 0xa0, 0x01};
+    const MacRow rows[] = {
+        {"00:0A:91:72:A0:01", adapter},
+        {"00:0a:91:72:a0:01", adapter},
+        {"00:0a:91:72:A0:01", adapter},
+        {"ff:ff:ff:ff:ff:ff", platform::MacAddress{0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        // Loopback's.
+        {"00:00:00:00:00:00", std::nullopt},
+        {"00-0A-91-72-A0-01", std::nullopt},
+        {"00:0A:91:72:A0", std::nullopt},
+        {"00:0A:91:72:A0:01:", std::nullopt},
+        {"00:0A:91:72:A0:0G", std::nullopt},
+        {"0:0A:91:72:A0:011", std::nullopt},
+        {" 00:0A:91:72:A0:1", std::nullopt},
+        {"00:0A:91:72:A0:+1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const MacRow& row : rows)
+        EXPECT_EQ(platform::ParseMacAddress(row.text), row.expected) << row.text;
 }
 
 } // namespace
