@@ -45,15 +45,19 @@ const SignalSample& SignalHistory::back(size_t age) const
     return m_ring[(m_next + kCapacity - 1 - age) % kCapacity];
 }
 
+size_t SignalHistory::inWindow(int64_t nowMs) const
+{
+    size_t count = 0;
+    while (count < m_count && back(count).timeMs > nowMs - kWindowMs)
+        ++count;
+    return count;
+}
+
 std::vector<SignalSample> SignalHistory::window(int64_t nowMs) const
 {
-    size_t inWindow = 0;
-    while (inWindow < m_count && back(inWindow).timeMs > nowMs - kWindowMs)
-        ++inWindow;
     std::vector<SignalSample> samples;
-    samples.reserve(inWindow);
-    for (size_t age = inWindow; age-- > 0;)
-        samples.push_back(back(age));
+    samples.reserve(inWindow(nowMs));
+    forEach(nowMs, [&samples](const SignalSample& sample) { samples.push_back(sample); });
     return samples;
 }
 

@@ -46,12 +46,20 @@ public:
 
     // The samples of the window that ends at nowMs, oldest first.
     std::vector<SignalSample> window(int64_t nowMs) const;
+    // Calls visit with each sample of that window, oldest first, where they are kept.
+    template <class Visit> void forEach(int64_t nowMs, Visit&& visit) const
+    {
+        for (size_t age = inWindow(nowMs); age-- > 0;)
+            visit(back(age));
+    }
     // Nothing when the window holds no linked sample.
     std::optional<SignalRange> range(SignalLine line, int64_t nowMs) const;
     size_t size() const { return m_count; }
 
 private:
     void push(const SignalSample& sample);
+    // How many of the newest samples fall in the window that ends at nowMs.
+    size_t inWindow(int64_t nowMs) const;
     // The stored sample `age` places before the newest (0 is the newest).
     const SignalSample& back(size_t age) const;
 

@@ -365,29 +365,34 @@ std::vector<Graph::Run> Graph::linesNow() const
     const int64_t now = m_setup.model->now();
     const std::vector<GraphSample> samples = m_setup.model->samples(now);
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
-    LineRun run;
-    const auto flush = [&runs, &run](int line) {
-        QPolygon points = run.take();
-        if (!points.isEmpty())
-            runs.push_back({line, std::move(points)});
-    };
-    const int lines = std::min<int>(static_cast<int>(m_setup.lines.size()), kGraphMaxLines);
-    for (int line = 0; line < lines; ++line) {
-        std::optional<int64_t> previous;
-        for (const GraphSample& sample : samples) {
-            if (!sample.present || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
-                flush(line);
-                previous.reset();
-            }
-            if (!sample.present)
-                continue;
-            const int x =
-                m_plot.right() - static_cast<int>((now - sample.timeMs) * (m_plot.width() - 1) / span);
-            run.add(x, yOf(sample.values[static_cast<size_t>(line)]));
-            previous = sample.timeMs;
+    const auto lines = static_cast<size_t>(std::min<qsizetype>(m_setup.lines.size(), kGraphMaxLines));
+    // One pass over the samples for all lines; each line's pieces are kept apart so that the lines are drawn
+    // one after the other, each over the one before.
+    std::array<LineRun, kGraphMaxLines> run;
+    std::array<std::vector<Run>, kGraphMaxLines> pieces;
+    const auto flush = [&] {
+        for (size_t line = 0; line < lines; ++line) {
+            QPolygon points = run[line].take();
+            if (!points.isEmpty())
+                pieces[line].push_back({static_cast<int>(line), std::move(points)});
         }
-        flush(line);
+    };
+    std::optional<int64_t> previous;
+    for (const GraphSample& sample : samples) {
+        if (!sample.present || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
+            flush();
+            previous.reset();
+        }
+        if (!sample.present)
+            continue;
+        const int x = m_plot.right() - static_cast<int>((now - sample.timeMs) * (m_plot.width() - 1) / span);
+        for (size_t line = 0; line < lines; ++line)
+            run[line].add(x, yOf(sample.values[line]));
+        previous = sample.timeMs;
     }
+    flush();
+    for (size_t line = 0; line < lines; ++line)
+        std::move(pieces[line].begin(), pieces[line].end(), std::back_inserter(runs));
     return runs;
 }
 

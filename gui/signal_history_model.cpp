@@ -12,13 +12,14 @@ int64_t SignalHistoryModel::Clock()
 std::vector<framework::GraphSample> SignalHistoryModel::samples(int64_t nowMs) const
 {
     std::vector<framework::GraphSample> samples;
-    for (const driver::SignalSample& sample : m_history.window(nowMs)) {
+    samples.reserve(m_history.size());
+    m_history.forEach(nowMs, [&samples](const driver::SignalSample& sample) {
         framework::GraphSample& point = samples.emplace_back();
         point.timeMs = sample.timeMs;
         point.present = sample.linked;
         point.values[0] = sample.linkQuality;
         point.values[1] = sample.signal;
-    }
+    });
     return samples;
 }
 

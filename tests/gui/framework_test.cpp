@@ -11,6 +11,7 @@
 #include "framework/property_sheet.h"
 #include "framework/resources.h"
 #include "framework/up_down.h"
+#include "framework/value_field.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -408,6 +409,27 @@ private slots:
         QCOMPARE(second.itemText(kName), QStringLiteral("BACK"));
         sheet.ShowWindow(true);
         QCOMPARE(second.itemText(kName), QStringLiteral("LATER"));
+    }
+
+    // A hidden sheet keeps no window of the window system, nor the picture of its contents; shown again, it
+    // is whole: its size, its title, its page's values.
+    void aHiddenSheetGivesBackItsWindow()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        sheet.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
+        const QSize size = sheet.host()->size();
+        QVERIFY(sheet.host()->windowHandle());
+        sheet.ShowWindow(false);
+        QVERIFY(!sheet.host()->windowHandle());
+        sheet.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
+        QCOMPARE(sheet.host()->size(), size);
+        QCOMPARE(sheet.host()->windowTitle(), QStringLiteral("Sheet"));
+        QCOMPARE(page.itemText(kName), QStringLiteral("ANY"));
     }
 
     void okAppliesOnlyCreatedPages()
@@ -1024,6 +1046,36 @@ private slots:
         QCOMPARE(columns.size(), filled);
         if (filled > 0)
             QCOMPARE(columns.front(), direction == Qt::LeftToRight ? 2 : 102 - filled);
+    }
+
+    // A value field draws all of its area itself, a frame around the base colour with its text inside, so
+    // that a new value repaints the field alone; it stays a read-only edit field, for the keyboard (select
+    // and copy) and for a screen reader.
+    void valueFieldDrawsAllOfItsArea()
+    {
+        ValueField field;
+        field.setText(QStringLiteral("Connected to 00:50:18:2A:11:01"));
+        field.resize(field.sizeHint().width() * 2, field.sizeHint().height());
+        field.ensurePolished();
+        QVERIFY(field.testAttribute(Qt::WA_OpaquePaintEvent));
+        QVERIFY(field.isReadOnly());
+        const QImage image = field.grab().toImage();
+        const QRgb frame = field.palette().color(QPalette::Mid).rgb();
+        const QRgb base = field.palette().color(QPalette::Base).rgb();
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+            QCOMPARE(image.pixel(corner), frame);
+        QCOMPARE(image.pixel(right - 2, bottom / 2), base);
+        int text = 0;
+        for (int x = 1; x < right; ++x)
+            text += image.pixel(x, bottom / 2) != base ? 1 : 0;
+        QVERIFY(text > 0);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&field);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QVERIFY(accessible->state().readOnly);
+        QCOMPARE(accessible->text(QAccessible::Value), field.text());
     }
 
     // Below the frame, the time back from now at the grid lines: "now" at the right edge, the minutes back at
