@@ -404,7 +404,7 @@ void Graph::drawLines(QPainter& painter)
     }
     painter.setClipRect(m_frame.adjusted(1, 1, -1, -1));
     int pen = -1;
-    for (Run& run : m_lines) {
+    for (const Run& run : m_lines) {
         if (run.line != pen) {
             pen = run.line;
             painter.setPen(LinePen(*this, pen));
