@@ -22,10 +22,6 @@ class PropertySheet::Dialog final : public QDialog
 public:
     Dialog(PropertySheet& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {}
 
-    // Gives back the window system's window and the picture of the window's contents it keeps (the size of
-    // the window, for as long as the utility runs hidden); both are made again as the window is next shown.
-    void releaseWindow() { destroy(); }
-
 protected:
     void closeEvent(QCloseEvent* event) override
     {
@@ -335,8 +331,6 @@ void PropertySheet::ShowWindow(bool show)
     if (show && m_dialog->isMinimized())
         m_dialog->setWindowState(m_dialog->windowState() & ~Qt::WindowMinimized);
     m_dialog->setVisible(show);
-    if (!show)
-        m_dialog->releaseWindow();
 }
 
 void PropertySheet::MinimizeWindow()

@@ -411,27 +411,6 @@ private slots:
         QCOMPARE(second.itemText(kName), QStringLiteral("LATER"));
     }
 
-    // A hidden sheet keeps no window of the window system, nor the picture of its contents; shown again, it
-    // is whole: its size, its title, its page's values.
-    void aHiddenSheetGivesBackItsWindow()
-    {
-        FormPage page(QStringLiteral("One"));
-        PropertySheet sheet(QStringLiteral("Sheet"));
-        sheet.AddPage(&page);
-        sheet.Create();
-        sheet.ShowWindow(true);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
-        const QSize size = sheet.host()->size();
-        QVERIFY(sheet.host()->windowHandle());
-        sheet.ShowWindow(false);
-        QVERIFY(!sheet.host()->windowHandle());
-        sheet.ShowWindow(true);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
-        QCOMPARE(sheet.host()->size(), size);
-        QCOMPARE(sheet.host()->windowTitle(), QStringLiteral("Sheet"));
-        QCOMPARE(page.itemText(kName), QStringLiteral("ANY"));
-    }
-
     void okAppliesOnlyCreatedPages()
     {
         FormPage first(QStringLiteral("One")), second(QStringLiteral("Two"));
