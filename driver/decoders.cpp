@@ -38,8 +38,13 @@ std::string SsidText(const DriverCommandBlock& reply)
 
 std::string MacText(const uint8_t* b)
 {
-    char text[18];
-    std::snprintf(text, sizeof text, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", b[0], b[1], b[2], b[3], b[4], b[5]);
+    // Read twice every decoding: by hand rather than through a format.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(17, ':');
+    for (size_t i = 0; i < 6; ++i) {
+        text[3 * i] = kDigits[b[i] >> 4];
+        text[3 * i + 1] = kDigits[b[i] & 15];
+    }
     return text;
 }
 

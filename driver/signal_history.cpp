@@ -40,17 +40,19 @@ void SignalHistory::push(const SignalSample& sample)
     m_count = std::min(m_count + 1, kCapacity);
 }
 
-const SignalSample& SignalHistory::back(size_t age) const
-{
-    return m_ring[(m_next + kCapacity - 1 - age) % kCapacity];
-}
-
 size_t SignalHistory::inWindow(int64_t nowMs) const
 {
-    size_t count = 0;
-    while (count < m_count && back(count).timeMs > nowMs - kWindowMs)
-        ++count;
-    return count;
+    // Times never go back: the samples in the window are the newest ones, found by halving.
+    size_t inside = 0;
+    size_t outside = m_count;
+    while (inside < outside) {
+        const size_t middle = inside + (outside - inside) / 2;
+        if (back(middle).timeMs > nowMs - kWindowMs)
+            inside = middle + 1;
+        else
+            outside = middle;
+    }
+    return inside;
 }
 
 std::vector<SignalSample> SignalHistory::window(int64_t nowMs) const

@@ -61,7 +61,7 @@ private:
     // How many of the newest samples fall in the window that ends at nowMs.
     size_t inWindow(int64_t nowMs) const;
     // The stored sample `age` places before the newest (0 is the newest).
-    const SignalSample& back(size_t age) const;
+    const SignalSample& back(size_t age) const { return m_ring[(m_next + kCapacity - 1 - age) % kCapacity]; }
 
     std::array<SignalSample, kCapacity> m_ring{};
     size_t m_next = 0;

@@ -172,11 +172,24 @@ void Graph::samplesAdded()
     }
     std::vector<Run> lines = linesNow();
     if (!m_linesPlaced || lines != m_lines) {
+        // Drawn again: the rows the lines leave and the rows they reach, or all of the plot while what is
+        // drawn there is not known.
+        const QRect inside = m_frame.adjusted(1, 1, -1, -1);
+        const QRect moved = m_linesPlaced ? areaOf(m_lines) | areaOf(lines) : inside;
         m_lines = std::move(lines);
         m_linesPlaced = true;
-        update(m_frame.adjusted(1, 1, -1, -1));
+        update(moved & inside);
     }
     announce();
+}
+
+// The pixels a set of lines covers, with the row below each that its second stroke takes.
+QRect Graph::areaOf(const std::vector<Run>& lines)
+{
+    QRect area;
+    for (const Run& run : lines)
+        area |= run.points.boundingRect().adjusted(0, 0, 0, 1);
+    return area;
 }
 
 // A screen reader hears new values without having to come back to the graph; at most once per new samples,
@@ -191,6 +204,13 @@ void Graph::announce()
     m_announced = std::move(text);
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+// The background is drawn again as the graph is next shown; hidden, it keeps no picture.
+void Graph::hideEvent(QHideEvent* event)
+{
+    m_background = QPixmap();
+    QWidget::hideEvent(event);
 }
 
 void Graph::resizeEvent(QResizeEvent* event)
@@ -244,6 +264,10 @@ void Graph::placePlot()
                     QPoint(width() - 1 - kMargin, this->height() - 1 - kMargin - height - 2));
     // A line is drawn twice, a pixel apart: one more pixel of room below the lowest value.
     m_plot = m_frame.adjusted(1, 1 + padding, -1, -(2 + padding));
+    const int range = std::max(1, m_setup.high - m_setup.low);
+    m_rows.resize(static_cast<size_t>(std::max(0, m_setup.high - m_setup.low)) + 1);
+    for (size_t step = 0; step < m_rows.size(); ++step)
+        m_rows[step] = m_plot.bottom() - static_cast<int>(step) * (m_plot.height() - 1) / range;
     m_linesPlaced = false;
     placeTimeLabels();
 }
@@ -272,9 +296,9 @@ void Graph::placeTimeLabels()
 
 int Graph::yOf(int value) const
 {
-    const int range = std::max(1, m_setup.high - m_setup.low);
-    const int clamped = std::clamp(value, m_setup.low, m_setup.high);
-    return m_plot.bottom() - (clamped - m_setup.low) * (m_plot.height() - 1) / range;
+    if (m_rows.empty())
+        return m_plot.bottom();
+    return m_rows[static_cast<size_t>(std::clamp(value, m_setup.low, m_setup.high) - m_setup.low)];
 }
 
 void Graph::drawBackground()
@@ -360,12 +384,15 @@ void Graph::paintEvent(QPaintEvent* event)
 std::vector<Graph::Run> Graph::linesNow() const
 {
     std::vector<Run> runs;
-    if (!m_setup.model || m_plot.width() < 2 || m_plot.height() < 2)
+    if (!m_setup.model || m_plot.width() < 2 || m_plot.height() < 2 || m_rows.empty())
         return runs;
     const int64_t now = m_setup.model->now();
     const std::vector<GraphSample> samples = m_setup.model->samples(now);
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
     const auto lines = static_cast<size_t>(std::min<qsizetype>(m_setup.lines.size(), kGraphMaxLines));
+    const int low = m_setup.low;
+    const int high = m_setup.high;
+    const int* const rows = m_rows.data();
     // One pass over the samples for all lines; each line's pieces are kept apart so that the lines are drawn
     // one after the other, each over the one before.
     std::array<LineRun, kGraphMaxLines> run;
@@ -387,7 +414,7 @@ std::vector<Graph::Run> Graph::linesNow() const
             continue;
         const int x = m_plot.right() - static_cast<int>((now - sample.timeMs) * (m_plot.width() - 1) / span);
         for (size_t line = 0; line < lines; ++line)
-            run[line].add(x, yOf(sample.values[line]));
+            run[line].add(x, rows[std::clamp(sample.values[line], low, high) - low]);
         previous = sample.timeMs;
     }
     flush();

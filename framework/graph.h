@@ -100,6 +100,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -122,6 +123,7 @@ private:
     };
     // Where the lines go at this moment.
     std::vector<Run> linesNow() const;
+    static QRect areaOf(const std::vector<Run>& lines);
     // The lines as last placed, placed again first when the plot or the samples moved while unseen.
     void drawLines(QPainter& painter);
     void announce();
@@ -131,6 +133,8 @@ private:
     QRect m_frame;
     // Where the values go: inside the frame, with room above the highest and below the lowest.
     QRect m_plot;
+    // The row of each value from low to high, in the plot.
+    std::vector<int> m_rows;
     std::vector<GraphLabel> m_timeLabels;
     // The lines as drawn; new samples that place them where they are draw nothing.
     std::vector<Run> m_lines;

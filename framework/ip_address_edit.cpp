@@ -1,5 +1,7 @@
 #include "framework/ip_address_edit.h"
 
+#include "framework/digit_validators.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpressionValidator>
 
 #include <array>
 #include <optional>
@@ -18,20 +19,16 @@
 namespace framework {
 namespace {
 
-constexpr const char* kBytePattern = "25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]";
-
 // The four bytes of a dotted address ("192.168.1.1", blanks around it allowed); nothing for other text.
 std::optional<std::array<QString, 4>> DottedAddress(const QString& text)
 {
-    static const QRegularExpression kByte(
-        QRegularExpression::anchoredPattern(QString::fromLatin1(kBytePattern)));
     const QStringList parts = text.trimmed().split(QLatin1Char('.'));
     if (parts.size() != 4)
         return std::nullopt;
     std::array<QString, 4> bytes;
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = parts[static_cast<qsizetype>(i)];
-        if (!kByte.match(bytes[i]).hasMatch())
+        if (!IsByteText(bytes[i]))
             return std::nullopt;
     }
     return bytes;
@@ -137,9 +134,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
         auto* field = new Field(*this, i);
         // A field holds 0 to 255 without leading zeros, or nothing.
-        static const QRegularExpression kByteOrBlank(
-            QStringLiteral("(%1)?").arg(QLatin1String(kBytePattern)));
-        field->setValidator(new QRegularExpressionValidator(kByteOrBlank, field));
+        field->setValidator(new ByteValidator(field));
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
         field->setAccessibleName(QStringLiteral("Address part %1").arg(i + 1));

@@ -3,6 +3,7 @@
 #include "framework/property_page.h"
 #include "framework/resources.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
@@ -331,6 +332,11 @@ void PropertySheet::ShowWindow(bool show)
     if (show && m_dialog->isMinimized())
         m_dialog->setWindowState(m_dialog->windowState() & ~Qt::WindowMinimized);
     m_dialog->setVisible(show);
+    // The picture of the window's contents that the window system shows (the window's size, kept for as long
+    // as the utility runs hidden) is given back; it is made again, whole, as the window is next shown. The
+    // window itself stays, where the user left it.
+    if (QBackingStore* store = show ? nullptr : m_dialog->backingStore())
+        store->resize(QSize(1, 1));
 }
 
 void PropertySheet::MinimizeWindow()

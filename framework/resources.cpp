@@ -2,6 +2,8 @@
 
 #include "res/string_table.h"
 
+#include <QDir>
+
 namespace framework {
 
 QString LoadString(int id)
@@ -11,7 +13,13 @@ QString LoadString(int id)
 
 QIcon LoadIcon(int id)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(id));
+    // Each picture at the sizes it is drawn at, rendered when the program was built; the icon picks the
+    // nearest and scales it.
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons/%1").arg(id));
+    for (const QString& file : sizes.entryList(QDir::Files))
+        icon.addFile(sizes.filePath(file));
+    return icon;
 }
 
 } // namespace framework

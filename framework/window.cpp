@@ -3,6 +3,7 @@
 #include "framework/accessible_combo.h"
 #include "framework/control_ids.h"
 #include "framework/data_exchange.h"
+#include "framework/digit_validators.h"
 #include "framework/ip_address_edit.h"
 #include "framework/value_label.h"
 
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTimer>
@@ -28,9 +27,16 @@ namespace {
 
 bool g_manualTimers = false;
 
-QString WithoutMnemonic(QString text)
+// Every "&" that another "&" does not follow is a mnemonic's mark, and goes.
+QString WithoutMnemonic(const QString& text)
 {
-    return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed();
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&') || (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')))
+            plain += text[i];
+    }
+    return plain.trimmed();
 }
 
 // The typing limit of an edit field, as the platform's text limit works: it stops what the user types, never
@@ -178,8 +184,7 @@ void Window::attach(QWidget* host)
         connectNotifications(it.key(), it.value());
         auto* edit = qobject_cast<QLineEdit*>(it.value().data());
         if (edit && edit->property(kNumberProperty).toBool() && !edit->validator())
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            edit->setValidator(new DigitsValidator(edit));
     }
     // Every control is announced by a name: its label's text, else its own text, which Qt reads afresh
     // each time so that the name follows the text (a fixed name would go stale), else its tool tip. A value

@@ -21,6 +21,7 @@ public:
         IDC_MAC_ADDRESS = 1012,
         IDC_LINK_QUALITY_BAR = 1017,
         IDC_CONNECTION_STATUS = 1018,
+        // The two percentages, as texts, are hidden labels: the bars show them.
         IDC_SIGNAL_TEXT = 1038,
         IDC_PROFILE = 1039,
         IDC_LINK_QUALITY_TEXT = 1040,

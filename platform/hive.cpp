@@ -131,6 +131,17 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS keys(fold TEXT PRIMA
                                 "name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
                                 "PRIMARY KEY(key, fold)) WITHOUT ROWID;";
 
+// Hives are a few pages, read now and then, and stay open for as long as the program runs: a connection's
+// page cache grows page by page as it is used, with no block of pages set aside when it opens. Settable only
+// before SQLite's first use in the process; a program that used it before keeps its own setting.
+void ConfigureSqlite()
+{
+    static const bool configured = [] {
+        return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 std::vector<std::string> TakeHiveNotices()
@@ -219,8 +230,12 @@ bool Hive::configure()
     // Nothing in the file may change how SQLite itself reads it.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // No memory set aside for small allocations, and a page cache of a few pages: the file stays in the
+    // system's cache.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
     // Deleted WEP keys must not linger in free pages.
-    return exec("PRAGMA secure_delete=ON") && exec("PRAGMA synchronous=NORMAL");
+    return exec("PRAGMA cache_size=8") && exec("PRAGMA secure_delete=ON") &&
+           exec("PRAGMA synchronous=NORMAL");
 }
 
 bool Hive::open(bool forWrite)
@@ -246,6 +261,7 @@ bool Hive::open(bool forWrite)
 
 bool Hive::openExisting()
 {
+    ConfigureSqlite();
     if (const int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         rc != SQLITE_OK) {
         reportTrouble("cannot open the registry hive " + m_path + ": " + failureReason(rc));

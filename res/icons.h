@@ -1,5 +1,5 @@
 #pragma once
-// Icon and picture resources by number (res/icons/<number>.svg).
+// Icon and picture resources by number (res/icons/<number>.svg, drawn as PNGs rendered from it at build time).
 
 namespace res {
 

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -132,11 +134,16 @@ class PaintCount final : public QObject
 public:
     PaintCount(QWidget* widget, int& count) : m_count(count) { widget->installEventFilter(this); }
 
+    // All that the counted paints drew.
+    QRegion painted;
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++m_count;
+            painted |= static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 
@@ -409,6 +416,31 @@ private slots:
         QCOMPARE(second.itemText(kName), QStringLiteral("BACK"));
         sheet.ShowWindow(true);
         QCOMPARE(second.itemText(kName), QStringLiteral("LATER"));
+    }
+
+    // A hidden sheet gives back the picture of its contents; shown again, it has one of its size, and its
+    // window, title and values are as they were.
+    void aHiddenSheetGivesBackItsPicture()
+    {
+        FormPage page(QStringLiteral("One"));
+        PropertySheet sheet(QStringLiteral("Sheet"));
+        sheet.AddPage(&page);
+        sheet.Create();
+        sheet.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
+        QWindow* const window = sheet.host()->windowHandle();
+        const QSize size = sheet.host()->size();
+        QVERIFY(sheet.host()->backingStore());
+        QTRY_COMPARE(sheet.host()->backingStore()->size(), size);
+        sheet.ShowWindow(false);
+        QVERIFY(sheet.host()->backingStore()->size().width() <= 1);
+        sheet.ShowWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.host()));
+        QTRY_COMPARE(sheet.host()->backingStore()->size(), size);
+        QCOMPARE(sheet.host()->windowHandle(), window);
+        QCOMPARE(sheet.host()->size(), size);
+        QCOMPARE(sheet.host()->windowTitle(), QStringLiteral("Sheet"));
+        QCOMPARE(page.itemText(kName), QStringLiteral("ANY"));
     }
 
     void okAppliesOnlyCreatedPages()
@@ -698,6 +730,13 @@ private slots:
             << "123..4" << QString() << QStringList{"123", "2", "4", "4"};
         QTest::newRow("a dot after three digits typed into empty fields")
             << QString() << "123..4" << QString() << QStringList{"123", "4", "", ""};
+        // A field takes only what keeps it a byte: no letter, nothing over 255, no leading zero.
+        QTest::newRow("letters are refused")
+            << QString() << "1x2.y" << QString() << QStringList{"12", "", "", ""};
+        QTest::newRow("nothing over 255")
+            << QString() << "256.255" << QString() << QStringList{"25", "255", "", ""};
+        QTest::newRow("no leading zero")
+            << QString() << "05.0.10" << QString() << QStringList{"0", "0", "10", ""};
     }
 
     void typingAnAddressAsAPersonDoes()
@@ -957,7 +996,23 @@ private slots:
         graph.samplesAdded();
         QCoreApplication::processEvents();
         QCOMPARE(paints, 1);
-        QVERIFY(GraphPicture(graph).lineRows(graph) != before);
+        const QRegion painted = counter.painted;
+        const QList<int> after = GraphPicture(graph).lineRows(graph);
+        QVERIFY(after != before);
+        // Drawn again: the rows the lines left and the rows they reached, across the plot; not the rows
+        // below, where a line at 20 would be.
+        const QRect frame = graph.frameArea();
+        for (const int row : before + after) {
+            for (const int x : {frame.left() + 2, frame.center().x(), frame.right() - 2})
+                QVERIFY2(painted.contains(QPoint(x, row)), qPrintable(QStringLiteral("row %1").arg(row)));
+        }
+        FlatModel low;
+        low.value = 20;
+        Graph lowGraph;
+        lowGraph.setup(FlatSetup(low));
+        lowGraph.resize(graph.size());
+        for (const int row : GraphPicture(lowGraph).lineRows(lowGraph))
+            QVERIFY(!painted.contains(QPoint(frame.center().x(), row)));
     }
 
     // Where many samples share a pixel column, the lines still reach the highest and the lowest of them:
