@@ -93,10 +93,21 @@ accessible() { QT_ACCESSIBILITY=1 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}
 
 # trayer as the desktop's notification area, there before the utility starts; the script ends if it does not
 # come up.
+# A panel that ends before it shows (seen, rarely, on a loaded machine) is started once more; what it said is
+# kept in the output folder.
 start_tray_host() {
-    trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-    pids+=($!)
-    within 30 tray_host_up || { echo "not ok - trayer did not start"; exit 1; }
+    local attempt
+    for attempt in 1 2; do
+        trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+            >"$out/trayer-$attempt.log" 2>&1 &
+        local panel=$!
+        pids+=("$panel")
+        tray_host_up_or_gone() { tray_host_up || ! kill -0 "$panel" 2>/dev/null; }
+        within 30 tray_host_up_or_gone
+        tray_host_up && return 0
+    done
+    echo "not ok - trayer did not start"
+    exit 1
 }
 tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
 # The tray icon is the utility's window inside trayer's panel; prints its centre.
