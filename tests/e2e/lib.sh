@@ -92,19 +92,20 @@ start_accessibility() {
 accessible() { QT_ACCESSIBILITY=1 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/accessible.py" "$@"; }
 
 # trayer as the desktop's notification area, there before the utility starts; the script ends if it does not
-# come up.
-# A panel that ends before it shows (seen, rarely, on a loaded machine) is started once more; what it said is
-# kept in the output folder.
+# come up. A panel that ends or stays unseen (seen, rarely, on a loaded machine) is started once more; what it
+# said is kept in the output folder.
 start_tray_host() {
-    local attempt
+    local attempt panel
     for attempt in 1 2; do
         trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
             >"$out/trayer-$attempt.log" 2>&1 &
-        local panel=$!
+        panel=$!
         pids+=("$panel")
         tray_host_up_or_gone() { tray_host_up || ! kill -0 "$panel" 2>/dev/null; }
-        within 30 tray_host_up_or_gone
+        within 45 tray_host_up_or_gone
         tray_host_up && return 0
+        kill "$panel" 2>/dev/null
+        wait "$panel" 2>/dev/null
     done
     echo "not ok - trayer did not start"
     exit 1
