@@ -294,13 +294,6 @@ void Graph::placeTimeLabels()
     }
 }
 
-int Graph::yOf(int value) const
-{
-    if (m_rows.empty())
-        return m_plot.bottom();
-    return m_rows[static_cast<size_t>(std::clamp(value, m_setup.low, m_setup.high) - m_setup.low)];
-}
-
 void Graph::drawBackground()
 {
     const qreal ratio = devicePixelRatioF();
@@ -381,18 +374,17 @@ void Graph::paintEvent(QPaintEvent* event)
     }
 }
 
-std::vector<Graph::Run> Graph::linesNow() const
+std::vector<Graph::Run> Graph::linesNow()
 {
     std::vector<Run> runs;
     if (!m_setup.model || m_plot.width() < 2 || m_plot.height() < 2 || m_rows.empty())
         return runs;
     const int64_t now = m_setup.model->now();
-    const std::vector<GraphSample> samples = m_setup.model->samples(now);
+    m_setup.model->samples(now, m_samples);
+    const std::vector<GraphSample>& samples = m_samples;
     const int64_t span = std::max<int64_t>(1, m_setup.spanMs);
+    const int64_t columns = m_plot.width() - 1;
     const auto lines = static_cast<size_t>(std::min<qsizetype>(m_setup.lines.size(), kGraphMaxLines));
-    const int low = m_setup.low;
-    const int high = m_setup.high;
-    const int* const rows = m_rows.data();
     // One pass over the samples for all lines; each line's pieces are kept apart so that the lines are drawn
     // one after the other, each over the one before.
     std::array<LineRun, kGraphMaxLines> run;
@@ -405,6 +397,11 @@ std::vector<Graph::Run> Graph::linesNow() const
         }
     };
     std::optional<int64_t> previous;
+    // A sample's column counts back from the newest, (now - time) * columns / span; the samples come oldest
+    // first, so the column is worked out once for each column reached: later samples stay in it up to
+    // columnEnd, the last time whose column it still is.
+    int x = 0;
+    int64_t columnEnd = INT64_MIN;
     for (const GraphSample& sample : samples) {
         if (!sample.present || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
             flush();
@@ -412,9 +409,14 @@ std::vector<Graph::Run> Graph::linesNow() const
         }
         if (!sample.present)
             continue;
-        const int x = m_plot.right() - static_cast<int>((now - sample.timeMs) * (m_plot.width() - 1) / span);
+        if (sample.timeMs > columnEnd) {
+            const int64_t back = (now - sample.timeMs) * columns / span;
+            x = m_plot.right() - static_cast<int>(back);
+            // The column holds the times t with (now - t) * columns >= back * span.
+            columnEnd = now - (back * span + columns - 1) / columns;
+        }
         for (size_t line = 0; line < lines; ++line)
-            run[line].add(x, rows[std::clamp(sample.values[line], low, high) - low]);
+            run[line].add(x, yOf(sample.values[line]));
         previous = sample.timeMs;
     }
     flush();

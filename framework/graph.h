@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,8 +45,9 @@ class GraphModel
 public:
     virtual ~GraphModel() = default;
     virtual int64_t now() const = 0;
-    // The samples of the span that ends at nowMs, oldest first.
-    virtual std::vector<GraphSample> samples(int64_t nowMs) const = 0;
+    // The samples of the span that ends at nowMs, oldest first, in place of what `into` held; its room is
+    // kept for the next time.
+    virtual void samples(int64_t nowMs, std::vector<GraphSample>& into) const = 0;
     // One line over the span that ends at nowMs; none where it has no value.
     virtual std::optional<GraphSummary> summary(int line, int64_t nowMs) const = 0;
 };
@@ -112,7 +114,11 @@ private:
     // The frame, the plot inside it and the time labels; set on resize and when the font changes.
     void placePlot();
     void placeTimeLabels();
-    int yOf(int value) const;
+    // The row of a value, clamped to the scale; the plot has been placed.
+    int yOf(int value) const
+    {
+        return m_rows[static_cast<size_t>(std::clamp(value, m_setup.low, m_setup.high) - m_setup.low)];
+    }
 
     // One unbroken piece of a line, in the graph's pixels.
     struct Run
@@ -122,7 +128,7 @@ private:
         bool operator==(const Run&) const = default;
     };
     // Where the lines go at this moment.
-    std::vector<Run> linesNow() const;
+    std::vector<Run> linesNow();
     static QRect areaOf(const std::vector<Run>& lines);
     // The lines as last placed, placed again first when the plot or the samples moved while unseen.
     void drawLines(QPainter& painter);
@@ -136,6 +142,8 @@ private:
     // The row of each value from low to high, in the plot.
     std::vector<int> m_rows;
     std::vector<GraphLabel> m_timeLabels;
+    // The model's samples as last read; kept for its room, which a line placing fills again every new sample.
+    std::vector<GraphSample> m_samples;
     // The lines as drawn; new samples that place them where they are draw nothing.
     std::vector<Run> m_lines;
     bool m_linesPlaced = false;

@@ -27,6 +27,11 @@ bool LevelBar::event(QEvent* event)
     return handled;
 }
 
+QString LevelBar::text() const
+{
+    return isTextVisible() ? QProgressBar::text() : QString();
+}
+
 QRect LevelBar::filledArea() const
 {
     const QRect inside = rect().adjusted(kInset, kInset, -kInset, -kInset);

@@ -16,6 +16,9 @@ public:
 
     // The part of the inside that the value fills, in the layout's direction.
     QRect filledArea() const;
+    // Empty while the text is hidden: a progress bar makes its text through the locale at every new value,
+    // shown or not. A screen reader reads the value itself.
+    QString text() const override;
 
 protected:
     bool event(QEvent* event) override;

@@ -9,18 +9,17 @@ int64_t SignalHistoryModel::Clock()
         .count();
 }
 
-std::vector<framework::GraphSample> SignalHistoryModel::samples(int64_t nowMs) const
+void SignalHistoryModel::samples(int64_t nowMs, std::vector<framework::GraphSample>& into) const
 {
-    std::vector<framework::GraphSample> samples;
-    samples.reserve(m_history.size());
-    m_history.forEach(nowMs, [&samples](const driver::SignalSample& sample) {
-        framework::GraphSample& point = samples.emplace_back();
+    into.clear();
+    into.reserve(m_history.size());
+    m_history.forEach(nowMs, [&into](const driver::SignalSample& sample) {
+        framework::GraphSample& point = into.emplace_back();
         point.timeMs = sample.timeMs;
         point.present = sample.linked;
         point.values[0] = sample.linkQuality;
         point.values[1] = sample.signal;
     });
-    return samples;
 }
 
 std::optional<framework::GraphSummary> SignalHistoryModel::summary(int line, int64_t nowMs) const

@@ -14,7 +14,7 @@ public:
     explicit SignalHistoryModel(const driver::SignalHistory& history) : m_history(history) {}
 
     int64_t now() const override { return Clock(); }
-    std::vector<framework::GraphSample> samples(int64_t nowMs) const override;
+    void samples(int64_t nowMs, std::vector<framework::GraphSample>& into) const override;
     std::optional<framework::GraphSummary> summary(int line, int64_t nowMs) const override;
 
 private:

@@ -23,9 +23,12 @@ QSize ParseSize(const QString& text)
     if (sides.size() > 2)
         return {};
     bool wideOk = false;
-    bool highOk = false;
     const int wide = sides.front().toInt(&wideOk);
-    const int high = sides.size() == 2 ? sides.back().toInt(&highOk) : (highOk = wideOk, wide);
+    // One number is a square.
+    bool highOk = wideOk;
+    int high = wide;
+    if (sides.size() == 2)
+        high = sides.back().toInt(&highOk);
     if (!wideOk || !highOk || wide <= 0 || high <= 0 || wide > 1024 || high > 1024)
         return {};
     return {wide, high};

@@ -159,12 +159,11 @@ public:
     static constexpr int64_t kNowMs = 1000000;
 
     int64_t now() const override { return kNowMs; }
-    std::vector<GraphSample> samples(int64_t nowMs) const override
+    void samples(int64_t nowMs, std::vector<GraphSample>& into) const override
     {
-        std::vector<GraphSample> samples;
+        into.clear();
         for (int64_t time = nowMs - kSpanMs; time <= nowMs; time += 2000)
-            samples.push_back({time, true, {value, value}});
-        return samples;
+            into.push_back({time, true, {value, value}});
     }
     std::optional<GraphSummary> summary(int, int64_t) const override
     {
@@ -179,15 +178,14 @@ class CrowdedModel final : public GraphModel
 {
 public:
     int64_t now() const override { return FlatModel::kNowMs; }
-    std::vector<GraphSample> samples(int64_t nowMs) const override
+    void samples(int64_t nowMs, std::vector<GraphSample>& into) const override
     {
-        std::vector<GraphSample> samples;
+        into.clear();
         for (int64_t time = nowMs - FlatModel::kSpanMs; time <= nowMs; time += 50) {
             const int64_t back = nowMs - time;
             const int value = back == 200050 ? 100 : back == 100050 ? 0 : 50;
-            samples.push_back({time, true, {value, value}});
+            into.push_back({time, true, {value, value}});
         }
-        return samples;
     }
     std::optional<GraphSummary> summary(int, int64_t) const override { return GraphSummary{50, 0, 100}; }
 };
@@ -1080,6 +1078,14 @@ private slots:
         QCOMPARE(columns.size(), filled);
         if (filled > 0)
             QCOMPARE(columns.front(), direction == Qt::LeftToRight ? 2 : 102 - filled);
+        // The bar shows no text and makes none; a screen reader reads the value.
+        QVERIFY(bar.text().isEmpty());
+        if (value >= 0) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+            QVERIFY(accessible && accessible->valueInterface());
+            QCOMPARE(accessible->valueInterface()->currentValue().toInt(), value);
+            QCOMPARE(accessible->text(QAccessible::Value), QString::number(value));
+        }
     }
 
     // A value field draws all of its area itself, a frame around the base colour with its text inside, so
