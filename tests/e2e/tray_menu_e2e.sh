@@ -28,6 +28,9 @@ heard="$out/heard.txt"
 last_heard() { tail -1 "$heard" 2>/dev/null; }
 heard_since() { tail -n +"$(($1 + 1))" "$heard" 2>/dev/null; }
 heard_lines() { wc -l <"$heard" 2>/dev/null || echo 0; }
+# The reader hears an item a moment after its key, and no more of it once the menu has closed: waits until it
+# has heard more than that many items in all, for 5 seconds at most.
+heard_beyond() { within 5 bash -c "[ \"\$(wc -l <'$heard')\" -gt $1 ]"; }
 
 # A right click on the tray icon opens its menu; the first Down is heard as its first item.
 open_menu() {
@@ -42,9 +45,12 @@ open_menu() {
 
 # Moves down the open menu's items until one of that name is heard, at most once round.
 reach() { # item name
+    local before
     for _ in $(seq 16); do
         [ "$(last_heard | cut -f2)" = "$1" ] && return 0
+        before=$(heard_lines)
         keys Down
+        heard_beyond "$before"
     done
     return 1
 }
@@ -56,12 +62,14 @@ choose() { # item name
     keys Return
 }
 
-# The menu opened: the items a screen reader hears when Down goes round it once, one per line.
+# The menu opened: the items a screen reader hears when Down goes round it once, one per line (the first item,
+# heard as the menu opens, and 14 more).
 heard_round() {
     local before
-    open_menu || return 1
     before=$(heard_lines)
+    open_menu || return 1
     for _ in $(seq 14); do keys Down; done
+    heard_beyond $((before + 14))
     heard_since "$before" | sort -u
     keys Escape
 }
