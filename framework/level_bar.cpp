@@ -1,53 +1,146 @@
 #include "framework/level_bar.h"
 
-#include <QEvent>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyle>
 
-namespace framework {
+#include <algorithm>
+#include <climits>
 
+namespace framework {
 namespace {
 
 // Between the frame and the filled part.
 constexpr int kInset = 2;
 
+// Read as a progress bar: the value, its range, and no way to change it.
+class LevelBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit LevelBarAccessible(LevelBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return bar()->value() < bar()->minimum() ? QString() : QString::number(bar()->value());
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    const LevelBar* bar() const { return static_cast<const LevelBar*>(widget()); }
+};
+
+QAccessibleInterface* LevelBarAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* bar = qobject_cast<LevelBar*>(object))
+        return new LevelBarAccessible(bar);
+    return nullptr;
+}
+
 } // namespace
 
-LevelBar::LevelBar(QWidget* parent) : QProgressBar(parent)
+LevelBar::LevelBar(QWidget* parent) : QWidget(parent)
 {
-    setTextVisible(false);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(LevelBarAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-bool LevelBar::event(QEvent* event)
+void LevelBar::setRange(int minimum, int maximum)
 {
-    const bool handled = QProgressBar::event(event);
-    // A style may take the attribute away from progress bars when it polishes them.
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    return handled;
+    if (std::min(minimum, maximum) == m_minimum && std::max(minimum, maximum) == m_maximum)
+        return;
+    m_minimum = std::min(minimum, maximum);
+    m_maximum = std::max(minimum, maximum);
+    update();
+    if (m_value < m_minimum || m_value > m_maximum)
+        reset();
 }
 
-QString LevelBar::text() const
+void LevelBar::setValue(int value)
 {
-    return isTextVisible() ? QProgressBar::text() : QString();
+    if (value < m_minimum || value > m_maximum)
+        return;
+    takeValue(value);
+}
+
+void LevelBar::reset()
+{
+    // One below a minimum at the lowest int has no room: the lowest value stands for none there.
+    takeValue(m_minimum > INT_MIN ? m_minimum - 1 : m_minimum);
+}
+
+void LevelBar::takeValue(int value)
+{
+    if (value == m_value)
+        return;
+    const QRect before = filledArea();
+    m_value = value;
+    const QRect after = filledArea();
+    if (after != before) {
+        // The two fills share their start: the strip is the wider one without the narrower.
+        QRect strip = before.united(after);
+        const QRect common = before.intersected(after);
+        if (!common.isEmpty() && common.left() == strip.left())
+            strip.setLeft(common.right() + 1);
+        else if (!common.isEmpty())
+            strip.setRight(common.left() - 1);
+        update(strip);
+    }
+    if (QAccessible::isActive() && isVisible() && m_value >= m_minimum) {
+        QAccessibleValueChangeEvent event(this, m_value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QRect LevelBar::filledArea() const
 {
     const QRect inside = rect().adjusted(kInset, kInset, -kInset, -kInset);
-    const int64_t range = int64_t{maximum()} - minimum();
-    if (inside.width() <= 0 || inside.height() <= 0 || range <= 0 || value() <= minimum())
+    const int64_t range = int64_t{m_maximum} - m_minimum;
+    if (inside.width() <= 0 || inside.height() <= 0 || range <= 0 || m_value <= m_minimum)
         return {};
-    const auto width = static_cast<int>((int64_t{value()} - minimum()) * inside.width() / range);
+    const auto width = static_cast<int>((int64_t{m_value} - m_minimum) * inside.width() / range);
     return QStyle::visualRect(layoutDirection(), inside,
                               QRect(inside.topLeft(), QSize(width, inside.height())));
 }
 
+// As wide as seven steps and four digits, and as tall as a line of text with room around it: the size of
+// the progress bars beside it elsewhere.
+QSize LevelBar::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {7 * 9 + 4 * metrics.horizontalAdvance(QLatin1Char('0')), metrics.height() + 8};
+}
+
+QSize LevelBar::minimumSizeHint() const
+{
+    return {sizeHint().width(), fontMetrics().height() + 2};
+}
+
+// Plain fills, the painter's cheapest path, each only where the repaint asks: a one-pixel frame around the
+// groove, the groove and the fill.
 void LevelBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    // A one-pixel frame around the groove: plain fills, the painter's cheapest path.
     painter.fillRect(rect(), palette().color(group, QPalette::Mid));
     painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(group, QPalette::Base));
     const QRect filled = filledArea();

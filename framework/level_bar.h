@@ -1,28 +1,47 @@
 #pragma once
-// A level shown as a bar that fills from the start: a progress bar drawn flat, in the palette's colours, so
-// that a value that changes every few seconds costs little to draw. It fills all of its area, so a new value
-// repaints the bar alone, nothing beneath it. A screen reader reads it as any progress bar.
+// A level shown as a bar that fills from the start, drawn flat in the palette's colours, so that a value that
+// changes every few seconds costs little to draw: it fills all of its area, and a new value repaints only the
+// strip between the old and the new end of the fill (nothing where the fill keeps its width). A screen
+// reader reads it as a progress bar: its value, within its range.
 
-#include <QProgressBar>
+#include <QWidget>
 
 namespace framework {
 
-class LevelBar final : public QProgressBar
+class LevelBar final : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit LevelBar(QWidget* parent = nullptr);
 
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+    // The value, or one less than the minimum where there is none (an empty bar).
+    int value() const { return m_value; }
+    // The range, in either order; the value stays within it, else there is none.
+    void setRange(int minimum, int maximum);
+    // A value outside the range is ignored.
+    void setValue(int value);
+    // No value: the bar is empty.
+    void reset();
+
     // The part of the inside that the value fills, in the layout's direction.
     QRect filledArea() const;
-    // Empty while the text is hidden: a progress bar makes its text through the locale at every new value,
-    // shown or not. A screen reader reads the value itself.
-    QString text() const override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Sets the value and repaints what the fill gained or lost; a screen reader is told of a value.
+    void takeValue(int value);
+
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_value = -1;
 };
 
 } // namespace framework

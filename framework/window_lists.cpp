@@ -5,6 +5,7 @@
 
 #include "framework/control_ids.h"
 #include "framework/ip_address_edit.h"
+#include "framework/level_bar.h"
 #include "framework/up_down.h"
 
 #include <QComboBox>
@@ -291,7 +292,9 @@ int Window::currentRow(int id) const
 
 void Window::setRange(int id, int low, int high)
 {
-    if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
+    if (auto* level = qobject_cast<LevelBar*>(item(id)))
+        level->setRange(low, high);
+    else if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
         bar->setRange(low, high);
     else if (auto* spin = qobject_cast<QSpinBox*>(item(id)))
         spin->setRange(qMin(low, high), qMax(low, high));
@@ -303,7 +306,9 @@ void Window::setRange(int id, int low, int high)
 
 void Window::setPosition(int id, int position)
 {
-    if (auto* bar = qobject_cast<QProgressBar*>(item(id))) {
+    if (auto* level = qobject_cast<LevelBar*>(item(id))) {
+        level->setValue(qBound(level->minimum(), position, level->maximum()));
+    } else if (auto* bar = qobject_cast<QProgressBar*>(item(id))) {
         if (bar->value() == position)
             return;
         // A progress bar draws a new value at once, a pass of its own; held back, it is drawn in the
@@ -325,6 +330,8 @@ void Window::setPosition(int id, int position)
 
 int Window::position(int id) const
 {
+    if (auto* level = qobject_cast<LevelBar*>(item(id)))
+        return level->value();
     if (auto* bar = qobject_cast<QProgressBar*>(item(id)))
         return bar->value();
     if (auto* spin = qobject_cast<QSpinBox*>(item(id)))

@@ -1038,8 +1038,8 @@ private slots:
     }
 
     // A level bar fills from the start of the layout's direction, in proportion to its value, and draws all
-    // of its area itself: a style that polishes progress bars must not leave the page to be drawn beneath it
-    // at every new value.
+    // of its area itself, so that a new value leaves nothing beneath it to be drawn; a screen reader reads it
+    // as a progress bar.
     void levelBarFillsFromItsStart_data()
     {
         QTest::addColumn<int>("value");
@@ -1078,14 +1078,61 @@ private slots:
         QCOMPARE(columns.size(), filled);
         if (filled > 0)
             QCOMPARE(columns.front(), direction == Qt::LeftToRight ? 2 : 102 - filled);
-        // The bar shows no text and makes none; a screen reader reads the value.
-        QVERIFY(bar.text().isEmpty());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+        QVERIFY(accessible && accessible->valueInterface());
+        QCOMPARE(accessible->role(), QAccessible::ProgressBar);
+        QCOMPARE(accessible->valueInterface()->maximumValue().toInt(), 100);
         if (value >= 0) {
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
-            QVERIFY(accessible && accessible->valueInterface());
             QCOMPARE(accessible->valueInterface()->currentValue().toInt(), value);
             QCOMPARE(accessible->text(QAccessible::Value), QString::number(value));
+        } else {
+            QVERIFY(accessible->text(QAccessible::Value).isEmpty());
         }
+    }
+
+    // A new value repaints the strip between the old and the new end of the fill, and nothing where the fill
+    // keeps its width.
+    void levelBarRepaintsOnlyWhereTheFillMoved_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QRect>("grown");
+        QTest::addColumn<QRect>("emptied");
+        QTest::newRow("left to right")
+            << Qt::LeftToRight << QRect(QPoint(27, 2), QPoint(51, 17)) << QRect(QPoint(2, 2), QPoint(51, 17));
+        QTest::newRow("right to left") << Qt::RightToLeft << QRect(QPoint(52, 2), QPoint(76, 17))
+                                       << QRect(QPoint(52, 2), QPoint(101, 17));
+    }
+
+    void levelBarRepaintsOnlyWhereTheFillMoved()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QRect, grown);
+        QFETCH(QRect, emptied);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        auto* bar = new LevelBar(&window);
+        // A hundred pixels inside the frame and its margin, a pixel for every ten steps.
+        bar->setRange(0, 1000);
+        bar->setGeometry(0, 0, 104, 20);
+        bar->setValue(250);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int paints = 0;
+        PaintCount counter(bar, paints);
+        bar->setValue(505);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
+        QCOMPARE(counter.painted, QRegion(grown));
+        QCOMPARE(bar->value(), 505);
+        bar->setValue(509);
+        bar->setValue(2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
+        QCOMPARE(bar->value(), 509);
+        bar->reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 2);
+        QCOMPARE(counter.painted, QRegion(emptied));
     }
 
     // A value field draws all of its area itself, a frame around the base colour with its text inside, so
