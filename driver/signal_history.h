@@ -2,6 +2,7 @@
 // The last minutes of link quality and signal strength: one sample per status decoding, in percent, with
 // gaps where there was no adapter or no link, kept in a ring of fixed size.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +50,16 @@ public:
     // Calls visit with each sample of that window, oldest first, where they are kept.
     template <class Visit> void forEach(int64_t nowMs, Visit&& visit) const
     {
-        for (size_t age = inWindow(nowMs); age-- > 0;)
-            visit(back(age));
+        // From the window's oldest sample on: at most two stretches of the ring, each walked in order.
+        size_t left = inWindow(nowMs);
+        size_t at = (m_next + kCapacity - left) % kCapacity;
+        while (left > 0) {
+            const size_t end = std::min(kCapacity, at + left);
+            for (size_t index = at; index < end; ++index)
+                visit(m_ring[index]);
+            left -= end - at;
+            at = 0;
+        }
     }
     // Nothing when the window holds no linked sample.
     std::optional<SignalRange> range(SignalLine line, int64_t nowMs) const;

@@ -59,18 +59,23 @@ QPen LinePen(const QWidget& graph, int line)
 class LineRun
 {
 public:
-    void add(int x, int y)
+    // Samples in column x: the rows of the first, the highest on the screen (the smallest row), the lowest
+    // and the last of them.
+    void add(int x, int first, int top, int bottom, int last)
     {
         if (m_open && x == m_x) {
-            m_low = std::min(m_low, y);
-            m_high = std::max(m_high, y);
-            m_last = y;
+            m_low = std::min(m_low, top);
+            m_high = std::max(m_high, bottom);
+            m_last = last;
             return;
         }
         closeColumn();
         m_open = true;
         m_x = x;
-        m_first = m_low = m_high = m_last = y;
+        m_first = first;
+        m_low = top;
+        m_high = bottom;
+        m_last = last;
     }
 
     // The points, ready to draw; the run starts empty again. The last column ends at its lowest or highest
@@ -396,28 +401,41 @@ std::vector<Graph::Run> Graph::linesNow()
                 pieces[line].push_back({static_cast<int>(line), std::move(points)});
         }
     };
-    std::optional<int64_t> previous;
     // A sample's column counts back from the newest, (now - time) * columns / span; the samples come oldest
-    // first, so the column is worked out once for each column reached: later samples stay in it up to
-    // columnEnd, the last time whose column it still is.
-    int x = 0;
-    int64_t columnEnd = INT64_MIN;
-    for (const GraphSample& sample : samples) {
-        if (!sample.present || (previous && sample.timeMs - *previous > m_setup.maxStepMs)) {
+    // first, so the column is worked out once for each column reached, and the samples after it that stay in
+    // it, up to columnEnd (the last time whose column it still is), are taken together.
+    const int64_t maxStep = m_setup.maxStepMs;
+    std::optional<int64_t> previous;
+    for (size_t i = 0; i < samples.size();) {
+        const GraphSample& sample = samples[i];
+        if (!sample.present || (previous && sample.timeMs - *previous > maxStep)) {
             flush();
             previous.reset();
+            if (!sample.present) {
+                ++i;
+                continue;
+            }
         }
-        if (!sample.present)
-            continue;
-        if (sample.timeMs > columnEnd) {
-            const int64_t back = (now - sample.timeMs) * columns / span;
-            x = m_plot.right() - static_cast<int>(back);
-            // The column holds the times t with (now - t) * columns >= back * span.
-            columnEnd = now - (back * span + columns - 1) / columns;
+        const int64_t back = (now - sample.timeMs) * columns / span;
+        const int x = m_plot.right() - static_cast<int>(back);
+        // The column holds the times t with (now - t) * columns >= back * span.
+        const int64_t columnEnd = now - (back * span + columns - 1) / columns;
+        size_t end = i + 1;
+        while (end < samples.size() && samples[end].present && samples[end].timeMs <= columnEnd &&
+               samples[end].timeMs - samples[end - 1].timeMs <= maxStep)
+            ++end;
+        const GraphSample& last = samples[end - 1];
+        for (size_t line = 0; line < lines; ++line) {
+            int lowest = sample.values[line];
+            int highest = lowest;
+            for (size_t k = i + 1; k < end; ++k) {
+                lowest = std::min(lowest, samples[k].values[line]);
+                highest = std::max(highest, samples[k].values[line]);
+            }
+            run[line].add(x, yOf(sample.values[line]), yOf(highest), yOf(lowest), yOf(last.values[line]));
         }
-        for (size_t line = 0; line < lines; ++line)
-            run[line].add(x, yOf(sample.values[line]));
-        previous = sample.timeMs;
+        previous = last.timeMs;
+        i = end;
     }
     flush();
     for (size_t line = 0; line < lines; ++line)

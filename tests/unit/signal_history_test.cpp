@@ -47,9 +47,20 @@ TEST(SignalHistoryTest, WrapsPastItsCapacityKeepingTheNewest)
     EXPECT_EQ(samples.front().timeMs, static_cast<int64_t>(total - SignalHistory::kCapacity) * 100);
     EXPECT_EQ(samples.back().timeMs, static_cast<int64_t>(total - 1) * 100);
     EXPECT_EQ(samples.back().linkQuality, static_cast<int>((total - 1) % 100));
+    for (size_t i = 1; i < samples.size(); ++i)
+        EXPECT_EQ(samples[i].timeMs - samples[i - 1].timeMs, 100);
     history.clear();
     EXPECT_EQ(history.size(), 0u);
     EXPECT_TRUE(history.window(static_cast<int64_t>(total) * 100).empty());
+    // A window that begins before the place where the ring starts over and ends after it comes out whole,
+    // oldest first.
+    for (int i = 0; i < 400; ++i)
+        history.add(i * kDecodeMs, i % 101, 50);
+    const int64_t now = 399 * kDecodeMs;
+    const auto across = history.window(now);
+    ASSERT_EQ(across.size(), 150u);
+    for (size_t i = 0; i < across.size(); ++i)
+        EXPECT_EQ(across[i].timeMs, now - static_cast<int64_t>(across.size() - 1 - i) * kDecodeMs);
 }
 
 TEST(SignalHistoryTest, GapsBreakTheLinesAndCountForNothing)
