@@ -55,7 +55,9 @@ QPen LinePen(const QWidget& graph, int line)
 
 // The points of one unbroken piece of a line. Samples that fall in one pixel column (a long span on a
 // narrow graph, or samples close in time) keep only the column's first, lowest, highest and last point: the
-// path through them covers the same pixels as the path through all of them, at a few points a column.
+// path through them covers the same pixels as the path through all of them, at a few points a column. The
+// piece's first column starts at its lowest point and its last column ends at its highest or lowest: a first
+// or last value between them adds no pixel, so samples that change nothing drawn change no point.
 class LineRun
 {
 public:
@@ -78,8 +80,7 @@ public:
         m_last = last;
     }
 
-    // The points, ready to draw; the run starts empty again. The last column ends at its lowest or highest
-    // point: a last value between them adds no pixel, so samples that change nothing drawn change no point.
+    // The points, ready to draw; the run starts empty again.
     QPolygon take()
     {
         closeColumn(false);
@@ -92,9 +93,11 @@ private:
         if (!m_open)
             return;
         m_open = false;
-        const int count = joinsNext ? 4 : 3;
         const int ys[] = {m_first, m_low, m_high, m_last};
-        for (int i = 0; i < count; ++i) {
+        // Nothing joins the first column to an earlier one, and nothing leaves the last.
+        const int from = m_points.isEmpty() ? 1 : 0;
+        const int to = joinsNext ? 4 : 3;
+        for (int i = from; i < to; ++i) {
             const int y = ys[i];
             const QPoint point(m_x, y);
             if (m_points.isEmpty() || m_points.back() != point)

@@ -190,6 +190,25 @@ public:
     std::optional<GraphSummary> summary(int, int64_t) const override { return GraphSummary{50, 0, 100}; }
 };
 
+// Samples 10 ms apart, the newest now: all in the newest pixel column, the first of them the oldest. Both
+// lines take the same values.
+class ColumnModel final : public GraphModel
+{
+public:
+    int64_t now() const override { return FlatModel::kNowMs; }
+    void samples(int64_t nowMs, std::vector<GraphSample>& into) const override
+    {
+        into.clear();
+        int64_t time = nowMs - 10 * static_cast<int64_t>(values.size() - 1);
+        for (const int value : values) {
+            into.push_back({time, true, {value, value}});
+            time += 10;
+        }
+    }
+    std::optional<GraphSummary> summary(int, int64_t) const override { return std::nullopt; }
+    std::vector<int> values;
+};
+
 GraphSetup FlatSetup(const GraphModel& model)
 {
     GraphSetup setup;
@@ -1035,6 +1054,33 @@ private slots:
         QCOMPARE(crowded.back(), rowsOf(bottom).back());
         for (const int row : rowsOf(middle))
             QVERIFY2(crowded.contains(row), qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+
+    // The samples of one pixel column are drawn from the column's highest value to its lowest: a first or a
+    // last sample between them, as when the oldest leaves the span and a new one comes, repaints nothing.
+    void crowdedColumnRepaintsOnlyForItsExtremes()
+    {
+        ColumnModel model;
+        model.values = {50, 20, 80, 50};
+        Graph graph;
+        graph.setup(FlatSetup(model));
+        graph.resize(320, QFontMetrics(QApplication::font()).height() * 9);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        const QList<int> before = GraphPicture(graph).lineRows(graph);
+        int paints = 0;
+        PaintCount counter(&graph, paints);
+        model.values = {60, 20, 80, 40};
+        graph.samplesAdded();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        QCOMPARE(GraphPicture(graph).lineRows(graph), before);
+        paints = 0;
+        model.values = {60, 10, 80, 40};
+        graph.samplesAdded();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
+        QVERIFY(GraphPicture(graph).lineRows(graph) != before);
     }
 
     // A level bar fills from the start of the layout's direction, in proportion to its value, and draws all
