@@ -56,8 +56,9 @@ QPen LinePen(const QWidget& graph, int line)
 // The points of one unbroken piece of a line. Samples that fall in one pixel column (a long span on a
 // narrow graph, or samples close in time) keep only the column's first, lowest, highest and last point: the
 // path through them covers the same pixels as the path through all of them, at a few points a column. The
-// piece's first column starts at its lowest point and its last column ends at its highest or lowest: a first
-// or last value between them adds no pixel, so samples that change nothing drawn change no point.
+// piece's first column starts at its highest point on the screen and its last column ends at its lowest or
+// highest: a first or last value between them adds no pixel, so samples that change nothing drawn change no
+// point.
 class LineRun
 {
 public:

@@ -220,6 +220,21 @@ GraphSetup FlatSetup(const GraphModel& model)
     return setup;
 }
 
+// The Status page's size of graph.
+QSize GraphSize()
+{
+    return {320, QFontMetrics(QApplication::font()).height() * 9};
+}
+
+// The graph of a model, at that size, shown; false where it was not shown.
+bool ShowGraph(Graph& graph, const GraphModel& model)
+{
+    graph.setup(FlatSetup(model));
+    graph.resize(GraphSize());
+    graph.show();
+    return QTest::qWaitForWindowExposed(&graph);
+}
+
 // A graph's picture, with its frame found from the picture itself: the rows and columns drawn mostly in the
 // text colour.
 struct GraphPicture
@@ -999,10 +1014,7 @@ private slots:
         FlatModel model;
         model.value = 50;
         Graph graph;
-        graph.setup(FlatSetup(model));
-        graph.resize(320, QFontMetrics(QApplication::font()).height() * 9);
-        graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(ShowGraph(graph, model));
         const QList<int> before = GraphPicture(graph).lineRows(graph);
         int paints = 0;
         PaintCount counter(&graph, paints);
@@ -1036,7 +1048,7 @@ private slots:
     // exactly as far as a line that stays at that value.
     void crowdedColumnsKeepTheirExtremes()
     {
-        const QSize size(320, QFontMetrics(QApplication::font()).height() * 9);
+        const QSize size = GraphSize();
         const auto rowsOf = [&size](const GraphModel& model) {
             Graph graph;
             graph.setup(FlatSetup(model));
@@ -1063,10 +1075,7 @@ private slots:
         ColumnModel model;
         model.values = {50, 20, 80, 50};
         Graph graph;
-        graph.setup(FlatSetup(model));
-        graph.resize(320, QFontMetrics(QApplication::font()).height() * 9);
-        graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(ShowGraph(graph, model));
         const QList<int> before = GraphPicture(graph).lineRows(graph);
         int paints = 0;
         PaintCount counter(&graph, paints);
