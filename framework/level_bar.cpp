@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -136,15 +137,20 @@ QSize LevelBar::minimumSizeHint() const
 }
 
 // Plain fills, the painter's cheapest path, each only where the repaint asks: a one-pixel frame around the
-// groove, the groove and the fill.
-void LevelBar::paintEvent(QPaintEvent*)
+// groove, the groove and the fill. A new value repaints a strip inside the groove that the fill either
+// covers or has left, so that one fill paints it.
+void LevelBar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    painter.fillRect(rect(), palette().color(group, QPalette::Mid));
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(group, QPalette::Base));
+    const QRect asked = event->rect();
+    const QRect groove = rect().adjusted(1, 1, -1, -1);
     const QRect filled = filledArea();
-    if (!filled.isEmpty())
+    if (!groove.contains(asked))
+        painter.fillRect(rect(), palette().color(group, QPalette::Mid));
+    if (!filled.contains(asked))
+        painter.fillRect(groove, palette().color(group, QPalette::Base));
+    if (filled.intersects(asked))
         painter.fillRect(filled, palette().color(group, QPalette::Highlight));
 }
 

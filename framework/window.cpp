@@ -359,9 +359,11 @@ void Window::setItemText(int id, const QString& text)
         if (label->text() != text)
             label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        MakeRoomFor(edit, text);
-        if (edit->text() != text)
+        // The text it shows already fits.
+        if (edit->text() != text) {
+            MakeRoomFor(edit, text);
             edit->setText(text);
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {

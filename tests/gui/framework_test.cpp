@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -237,6 +238,16 @@ bool ShowGraph(Graph& graph, const GraphModel& model)
 
 // A graph's picture, with its frame found from the picture itself: the rows and columns drawn mostly in the
 // text colour.
+// What the screen shows of a widget: its part of its window's backing store, not a fresh drawing.
+QImage OnScreen(QWidget* widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 struct GraphPicture
 {
     QImage image;
@@ -1146,16 +1157,16 @@ private slots:
     }
 
     // A new value repaints the strip between the old and the new end of the fill, and nothing where the fill
-    // keeps its width.
+    // keeps its width; what is then on the screen is the whole bar drawn afresh.
     void levelBarRepaintsOnlyWhereTheFillMoved_data()
     {
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::addColumn<QRect>("grown");
         QTest::addColumn<QRect>("emptied");
         QTest::newRow("left to right")
-            << Qt::LeftToRight << QRect(QPoint(27, 2), QPoint(51, 17)) << QRect(QPoint(2, 2), QPoint(51, 17));
+            << Qt::LeftToRight << QRect(QPoint(27, 2), QPoint(51, 17)) << QRect(QPoint(2, 2), QPoint(41, 17));
         QTest::newRow("right to left") << Qt::RightToLeft << QRect(QPoint(52, 2), QPoint(76, 17))
-                                       << QRect(QPoint(52, 2), QPoint(101, 17));
+                                       << QRect(QPoint(62, 2), QPoint(101, 17));
     }
 
     void levelBarRepaintsOnlyWhereTheFillMoved()
@@ -1174,20 +1185,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         int paints = 0;
         PaintCount counter(bar, paints);
+        // The screen shows what a fresh drawing of the bar shows; that drawing's own paint is not counted.
+        const auto shownAsDrawn = [&] {
+            const bool same = OnScreen(bar) == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            paints = 0;
+            counter.painted = QRegion();
+            return same;
+        };
         bar->setValue(505);
         QCoreApplication::processEvents();
         QCOMPARE(paints, 1);
         QCOMPARE(counter.painted, QRegion(grown));
         QCOMPARE(bar->value(), 505);
+        QVERIFY(shownAsDrawn());
         bar->setValue(509);
         bar->setValue(2000);
         QCoreApplication::processEvents();
-        QCOMPARE(paints, 1);
+        QCOMPARE(paints, 0);
         QCOMPARE(bar->value(), 509);
+        bar->setValue(400);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 1);
+        QVERIFY(shownAsDrawn());
         bar->reset();
         QCoreApplication::processEvents();
-        QCOMPARE(paints, 2);
+        QCOMPARE(paints, 1);
         QCOMPARE(counter.painted, QRegion(emptied));
+        QVERIFY(shownAsDrawn());
     }
 
     // A value field draws all of its area itself, a frame around the base colour with its text inside, so
