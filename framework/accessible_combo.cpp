@@ -1,5 +1,7 @@
 #include "framework/accessible_combo.h"
 
+#include "framework/accessible_factory.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -88,11 +90,7 @@ QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object)
 
 void UseComboBoxAccessible(QComboBox* combo)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&ComboBoxFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleFactory<&ComboBoxFactory>();
     // A combo box asked about before (as a screen reader asks about every widget made) keeps Qt's interface:
     // that one goes, and the next question gets this one.
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);

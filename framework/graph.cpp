@@ -1,5 +1,7 @@
 #include "framework/graph.h"
 
+#include "framework/accessible_factory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPaintEvent>
@@ -139,11 +141,7 @@ QAccessibleInterface* GraphAccessibleFactory(const QString&, QObject* object)
 
 Graph::Graph(QWidget* parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(GraphAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    InstallAccessibleFactory<GraphAccessibleFactory>();
     // The graph fills its whole area itself: a repaint touches nothing beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus);

@@ -1,5 +1,7 @@
 #include "framework/help_document.h"
 
+#include "framework/accessible_factory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTextBrowser>
@@ -124,11 +126,7 @@ QAccessibleInterface* HelpDocumentFactory(const QString& className, QObject* obj
 
 void MarkHelpDocument(QTextBrowser* browser)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&HelpDocumentFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleFactory<&HelpDocumentFactory>();
     // One asked about before it was marked keeps a plain interface: that one goes.
     if (QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(browser))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(plain));

@@ -1,5 +1,7 @@
 #include "framework/level_bar.h"
 
+#include "framework/accessible_factory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPaintEvent>
@@ -56,11 +58,7 @@ QAccessibleInterface* LevelBarAccessibleFactory(const QString&, QObject* object)
 
 LevelBar::LevelBar(QWidget* parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(LevelBarAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    InstallAccessibleFactory<LevelBarAccessibleFactory>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

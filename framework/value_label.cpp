@@ -1,5 +1,7 @@
 #include "framework/value_label.h"
 
+#include "framework/accessible_factory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -40,11 +42,7 @@ QAccessibleInterface* ValueLabelFactory(const QString& className, QObject* objec
 
 void MarkValueLabel(QLabel* label, const QString& caption)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&ValueLabelFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibleFactory<&ValueLabelFactory>();
     // A label that was asked about before it was marked (its text set as the form was built) keeps the
     // interface of a plain label: that one goes, and the next question gets the value label's.
     if (QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(label))
