@@ -359,7 +359,7 @@ void Window::setItemText(int id, const QString& text)
         if (label->text() != text)
             label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        // The text it shows already fits.
+        // A text the field already shows fits within its limit.
         if (edit->text() != text) {
             MakeRoomFor(edit, text);
             edit->setText(text);

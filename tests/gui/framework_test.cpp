@@ -236,8 +236,6 @@ bool ShowGraph(Graph& graph, const GraphModel& model)
     return QTest::qWaitForWindowExposed(&graph);
 }
 
-// A graph's picture, with its frame found from the picture itself: the rows and columns drawn mostly in the
-// text colour.
 // What the screen shows of a widget: its part of its window's backing store, not a fresh drawing.
 QImage OnScreen(QWidget* widget)
 {
@@ -248,6 +246,8 @@ QImage OnScreen(QWidget* widget)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// A graph's picture, with its frame found from the picture itself: the rows and columns drawn mostly in the
+// text colour.
 struct GraphPicture
 {
     QImage image;
