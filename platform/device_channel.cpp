@@ -13,7 +13,8 @@ namespace platform {
 
 std::string DeviceSocketPath()
 {
-    return RuntimeDir() + "/" + kDeviceSocketName;
+    // Opened at every poll tick: the folder is made by the driver's listening socket, not here.
+    return RuntimeDirPath() + "/" + kDeviceSocketName;
 }
 
 DeviceHandle OpenDevice(const char* path, bool* silent)

@@ -44,15 +44,18 @@ std::string MachineHivePath()
     return EnvOr("XDG_DATA_HOME", HomeDir() + "/.local/share") + "/k9172ui/machine.hive";
 }
 
+std::string RuntimeDirPath()
+{
+    if (const char* runtime = std::getenv("K9172_RUNTIME_DIR"); runtime && *runtime)
+        return runtime;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return std::string(xdg) + "/k9172";
+    return "/tmp/k9172-" + std::to_string(getuid());
+}
+
 std::string RuntimeDir()
 {
-    std::string dir;
-    if (const char* runtime = std::getenv("K9172_RUNTIME_DIR"); runtime && *runtime)
-        dir = runtime;
-    else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
-        dir = std::string(xdg) + "/k9172";
-    else
-        dir = "/tmp/k9172-" + std::to_string(getuid());
+    std::string dir = RuntimeDirPath();
     EnsurePrivateDir(dir);
     return dir;
 }

@@ -1,5 +1,7 @@
 #include "platform/unix_socket.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -35,9 +37,11 @@ void SetTimeouts(int fd, int timeoutMs)
 
 bool PeerIsSameUser(int fd)
 {
+    // The process never changes its user: asked once, not at every connection.
+    static const uid_t self = getuid();
     ucred cred{};
     socklen_t size = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == self;
 }
 
 int ConnectUnix(const std::string& path, int timeoutMs)
@@ -75,6 +79,7 @@ int ListenUnix(const std::string& path)
         }
         unlink(path.c_str());
     }
+    EnsurePrivateDir(DirName(path));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -127,14 +132,18 @@ bool WaitReady(int fd, short events, Deadline deadline)
 }
 
 // Moves size bytes by repeated calls of step(offset, flags), one recv or send each. Without a deadline the
-// socket's own time-outs bound each call; with one, every call waits for readiness first and never blocks.
+// socket's own time-outs bound each call; with one, no call blocks: a read waits for readiness first (what it
+// reads is the peer's answer, which is rarely there yet), a write tries first (the socket's buffer has room
+// as a rule) and waits only when it is full.
 template <typename Step>
 bool TransferFull(int fd, size_t size, short events, const Deadline* deadline, Step&& step)
 {
     size_t done = 0;
+    bool wait = events == POLLIN;
     while (done < size) {
-        if (deadline && !WaitReady(fd, events, *deadline))
+        if (deadline && wait && !WaitReady(fd, events, *deadline))
             return false;
+        wait = true;
         const ssize_t moved = step(done, deadline ? MSG_DONTWAIT : 0);
         if (moved < 0 && (errno == EINTR || (deadline && errno == EAGAIN)))
             continue;

@@ -9,7 +9,8 @@ namespace platform {
 
 // Connected socket, or -1. Reads and writes on it give up after timeoutMs.
 int ConnectUnix(const std::string& path, int timeoutMs);
-// Listening socket at path, or -1. A socket file left behind is replaced only when nothing answers on it.
+// Listening socket at path, or -1; its folder is made (0700) where missing. A socket file left behind is
+// replaced only when nothing answers on it.
 int ListenUnix(const std::string& path);
 // Accepted socket from a peer of this user, or -1 (a peer of another user is closed at once).
 int AcceptSameUser(int listener, int timeoutMs);

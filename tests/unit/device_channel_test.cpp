@@ -6,11 +6,13 @@
 #include "tests/support/temp_runtime.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,24 @@ TEST_F(DeviceChannelTest, SilentPeerTimesOut)
     (void)write(release[1], "x", 1);
     close(release[0]);
     close(release[1]);
+}
+
+// A write with a deadline tries first and waits only while the socket's buffer is full: to a peer that reads
+// nothing it ends, failed, at the deadline, and never blocks; what fits goes whole.
+TEST_F(DeviceChannelTest, AWriteToAPeerThatReadsNothingEndsAtItsDeadline)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const std::vector<uint8_t> frame(kFrame, 0x5a);
+    ASSERT_TRUE(WriteFull(pair[0], frame.data(), frame.size(), DeadlineIn(1000)));
+    std::vector<uint8_t> read(kFrame);
+    ASSERT_TRUE(ReadFull(pair[1], read.data(), read.size(), DeadlineIn(1000)));
+    EXPECT_EQ(read, frame);
+
+    const std::vector<uint8_t> flood(16 << 20);
+    EXPECT_FALSE(WriteFull(pair[0], flood.data(), flood.size(), DeadlineIn(50)));
+    close(pair[0]);
+    close(pair[1]);
 }
 
 // Only a driver that did not answer the open in time may be a slow one rather than none: a missing or a
