@@ -26,6 +26,9 @@ service_up() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / o
     string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'; }
 within 20 service_up || { echo "not ok - the notification service did not start"; exit 1; }
 start_sim
+# The link is up before the utility starts (the simulator joins about a second after its start): the state the
+# utility finds at start is never told, a join after it is.
+within 10 joined Orchard || { echo "not ok - the simulator did not join Orchard"; exit 1; }
 
 start_shown_utility
 # Good reception, a walk away from the access point, and back: one decoding every two seconds.
