@@ -79,6 +79,9 @@ start_accessibility
 pids+=($!)
 start_tray_host
 start_sim --scan-ms 0
+# The adapter is joined to Orchard before the utility starts (the simulator joins about a second after its
+# start), so that the first survey the menu lists already has its joined network.
+within 10 joined Orchard || { echo "not ok - the simulator did not join Orchard"; exit 1; }
 
 "$ui" >"$out/ui.out" 2>&1 &
 uipid=$!
