@@ -157,9 +157,9 @@ TEST_F(DeviceChannelTest, AWriteToAPeerThatReadsNothingEndsAtItsDeadline)
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     const std::vector<uint8_t> frame(kFrame, 0x5a);
     ASSERT_TRUE(WriteFull(pair[0], frame.data(), frame.size(), DeadlineIn(1000)));
-    std::vector<uint8_t> read(kFrame);
-    ASSERT_TRUE(ReadFull(pair[1], read.data(), read.size(), DeadlineIn(1000)));
-    EXPECT_EQ(read, frame);
+    std::vector<uint8_t> received(kFrame);
+    ASSERT_TRUE(ReadFull(pair[1], received.data(), received.size(), DeadlineIn(1000)));
+    EXPECT_EQ(received, frame);
 
     const std::vector<uint8_t> flood(16 << 20);
     EXPECT_FALSE(WriteFull(pair[0], flood.data(), flood.size(), DeadlineIn(50)));
